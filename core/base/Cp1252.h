@@ -1,0 +1,14 @@
+#pragma once
+// Text inside the core is Windows-1252 bytes, as stored in files. These convert at the
+// boundaries that speak UTF-8 (JSON in files, the desktop toolkit, the terminal).
+
+#include <string>
+#include <string_view>
+
+namespace vork {
+
+std::string Cp1252ToUtf8(std::string_view text);
+// Characters that Windows-1252 cannot hold become '?'; malformed UTF-8 bytes likewise.
+std::string Utf8ToCp1252(std::string_view text);
+
+} // namespace vork

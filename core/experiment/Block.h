@@ -1,0 +1,68 @@
+#pragma once
+// A block: a titled chain of commands, drawn as one box on the block diagram. The commands
+// are the children of the block's node; their order and nesting is the node order.
+
+#include "experiment/ExperimentObject.h"
+#include "scripts/ScriptType.h"
+
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TExperiment;
+class TDrawBlock;
+class TDecScript;
+class TBlankScript;
+class TScript;
+class TListing;
+
+class TBlock : public TExperimentObject {
+public:
+  TBlock(TTreeNode* node, TExperiment& owner, TDrawBlock* box);
+  ~TBlock() override;
+
+  std::string BlockFileName;
+  std::string BlockName = "None";
+  TDrawBlock* Pdrawblock = nullptr;
+  bool IsStartBlock = false;
+  TBlock* Pnextblock = nullptr;
+  TDecScript* PdecScript = nullptr;
+  TExperiment* Powner;
+  TBlankScript* Pblankscript = nullptr;
+  std::int32_t PreadblockID = -1;
+
+  int Edit() override;
+  bool DrawNode(TNodeDrawInfo& info) override;
+  TExperimentItem ExperimentType() const override { return aiBLOCK; }
+
+  bool IsCurrentBlock() const { return Pblankscript != nullptr; }
+  TDrawBlock* DrawBlock() const { return Pdrawblock; }
+  std::int32_t ReadBlockID() const { return PreadblockID; }
+
+  TScript* FirstScript() const;
+  TBlock* NextBlock() const { return Pnextblock; }
+  // A second link turns the block's end into a Decision between the two targets.
+  void LinkTo(TBlock* block);
+  void Unlink(TBlock* block);
+  void SetLinkFromFile(TBlock* block);
+
+  TScript* AddScript(TScriptType type);
+  TScript* InsertScriptBefore(TScript* script, TScriptType type);
+  TScript* ReplaceScript(TScript* old, TScriptType type);
+  void DeleteScript(TScript* script);
+  void AppendScript(TScript* script);
+  void MakeStartBlock();
+  void SetBlockName(const std::string& text);
+  void ListBlock(TListing& listing);
+  void RefreshTexts(bool decisionOnly);
+  // The commands of the block in execution order, the blank line left out.
+  std::vector<TScript*> ScriptsInOrder() const;
+
+  // The command factory over the type codes; BLANK is not made here, an unknown code gives null.
+  TScript* CreateScript(int type, TTreeNode* node);
+
+  static TBlock* FromNode(const TTreeNode* node);
+};
+
+} // namespace vork

@@ -1,0 +1,91 @@
+#pragma once
+// Experiment attributes (outputs, variables, data files) and the lists in the attribute
+// view that hold them.
+
+#include "base/Object.h"
+#include "tree/TreeNode.h"
+
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TExperiment;
+class TVariable;
+class TCopyScript;
+class TListing;
+enum TExpAttType : signed char;
+
+enum TExpAttViewKind { ATTRIBUTE = 0, LIST = 1 };
+enum TAttributeType { OUTPUT = 0, DATASINGLE = 1, DATAARRAY = 2, SINGLEEXPFILE = 3, MULTIEXPFILE = 4 };
+
+class TExpAttViewData : public TObject {
+public:
+  explicit TExpAttViewData(TTreeNode* node) : AExpAttNode(node) {}
+  TTreeNode* AExpAttNode;
+  virtual TExpAttViewKind ExpAttDataType() const = 0;
+  // Destroys the object together with its node.
+  void Destroy() { AExpAttNode->Delete(); }
+};
+
+class TExpAttribute : public TExpAttViewData {
+public:
+  TExpAttribute(TTreeNode* node, TExperiment& experiment);
+  ~TExpAttribute() override;
+
+  TExpAttViewKind ExpAttDataType() const override { return ATTRIBUTE; }
+  // Adds the reference if absent; returns its index among the users.
+  virtual int AddVariable(TVariable* ref);
+  virtual void RemoveVariable(TVariable* ref);
+  virtual int Edit() = 0;
+  virtual void SetName(const std::string& text);
+  virtual TAttributeType AttributeType() const = 0;
+
+  // Asks before deleting an attribute that commands use.
+  bool ConfirmDelete();
+  // Would every user still work with the new type?
+  bool CheckTypeChange(TExpAttType type);
+  // The type has changed: users that cannot follow are dropped with their commands.
+  void ApplyTypeChange();
+  bool IsReferencedBy(const TVariable* ref) const;
+  bool HasReferences() const { return !Pvariablelist.empty(); }
+  int UseCount() const { return static_cast<int>(Pvariablelist.size()); }
+  const std::vector<TVariable*>& Users() const { return Pvariablelist; }
+  void SetCopyScript(TCopyScript* copy);
+  void ClearCopyScript() { Pcopyscript = nullptr; }
+  // Refreshes the node text of every distinct command that uses the attribute.
+  void RefreshUserTexts();
+
+  std::string AttributeName;
+  TCopyScript* Pcopyscript = nullptr;
+  TExperiment& Experiment() const { return *FExperiment; }
+
+protected:
+  // Destroys the commands that use this attribute, once each; derived classes call this at
+  // the start of their own destructor so that commands die while the attribute is whole.
+  void DetachUsers();
+
+private:
+  std::vector<TVariable*> Pvariablelist;
+  TExperiment* FExperiment;
+  bool FUsersDetached = false;
+};
+
+class TExpAttList : public TExpAttViewData {
+public:
+  TExpAttList(TTreeNode* node, TExperiment& experiment) : TExpAttViewData(node), Pexpowner(&experiment) {}
+  TExpAttViewKind ExpAttDataType() const override { return LIST; }
+
+  // With ask, asks first; then destroys every attribute of the list.
+  void RemoveAll(bool ask);
+  // Destroys every attribute that no command uses.
+  void RemoveUnused();
+  int Count() const { return AExpAttNode->Count(); }
+  TExpAttribute* Item(int index) const;
+  // The listing lines of the list's attributes (the report's sections).
+  virtual void ListAttributes(TListing& listing);
+
+  TExperiment* Pexpowner;
+};
+
+} // namespace vork

@@ -1,0 +1,88 @@
+#pragma once
+// The experiment: the document the user edits and runs. It owns its blocks (through the
+// experiment view), the attribute lists (through the attribute view) and its block diagram.
+
+#include "diagram/DrawParts.h"
+#include "experiment/ExperimentHost.h"
+#include "tree/TreeNode.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TBlock;
+class TBlankScript;
+class TExperimentThread;
+class TExpAttList;
+class TExpAttribute;
+class TListing;
+class TData;
+class TCommandClipboard;
+
+class TExperiment {
+public:
+  explicit TExperiment(TExperimentHost& owner);
+  TExperiment(const TExperiment&) = delete;
+  TExperiment& operator=(const TExperiment&) = delete;
+  ~TExperiment();
+
+  std::string ExperimentFileName;
+  std::string ExperimentName = "Experiment 1";
+  bool Running = false;
+  bool Destroying = false;
+  TBlankScript* Pblankscript = nullptr;
+
+  TTreeNodes& ExperimentView() { return FExperimentView; }
+  TTreeNodes& AttributeView() { return FAttributeView; }
+  TDrawParts& Diagram() { return FDiagram; }
+  TExperimentHost& Owner() const { return *Powner; }
+
+  TExpAttList* OutputList = nullptr;
+  TExpAttList* DataSingleList = nullptr;
+  TExpAttList* DataArrayList = nullptr;
+  TExpAttList* Psingleexpfilelist = nullptr;
+  TExpAttList* Pmultiexpfilelist = nullptr;
+
+  // The run in progress, for commands that wait and must notice Stop; null otherwise.
+  TExperimentThread* RunThread = nullptr;
+  bool StopRequested() const;
+  // Sleeps up to milliseconds; returns early (true) when Stop was requested.
+  bool SleepUnlessStopped(long milliseconds) const;
+
+  TBlock* AddBlock(TDrawBlock* box);
+  bool PrepareRun(TExperimentThread& thread);
+  void EndRun();
+  void AfterRun();
+  void SelectBlock(TTreeNode* node);
+  TTreeNode* MoveBlankBefore(TTreeNode* node);
+  TBlock* NextStartCandidate(TBlock* block);
+  void CollectVariables(TObject* object, std::vector<TData*>& list);
+  void AllVariables(std::vector<TData*>& list);
+  void VerifyAllAfterRead();
+  void ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,
+                      bool singleFiles, bool multiFiles);
+  bool HasBlocks() const { return FExperimentView.TopCount() > 0; }
+  TBlock* SelectedBlock() const;
+  std::vector<TBlock*> Blocks() const;
+  void SetExperimentName(const std::string& text);
+  std::string Caption() const { return "VORK Current Experiment: " + ExperimentName; }
+  // A block is going away: the variables that belong to it go with it.
+  void BlockDestroyed(TBlock& block);
+  // Removes the blank line (before a run and before writing a file).
+  void RemoveBlank();
+
+private:
+  bool FindStartBlock(TBlock*& start);
+  // The data-file lists get ready for a run; they report their own reasons for refusing.
+  bool FilesReadyForRun();
+  bool PrepareBlockForRun(TBlock& block);
+
+  TExperimentHost* Powner;
+  TTreeNodes FExperimentView;
+  TTreeNodes FAttributeView;
+  TDrawParts FDiagram;
+};
+
+} // namespace vork

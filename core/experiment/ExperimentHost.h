@@ -1,0 +1,53 @@
+#pragma once
+// What the experiment needs from the window that owns it: the user, the main thread, the
+// "experiment changed" notification, the caption and status fields, and the object dialogs.
+// The desktop program's main window, the headless runner and the tests each provide one.
+
+#include "base/MainThread.h"
+#include "base/UserInterface.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace vork {
+
+class TExperimentObject;
+class TExpAttribute;
+
+// Results of a dialog, as Edit() returns them.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TExperimentHost {
+public:
+  TExperimentHost(TUserInterface& ui, TMainThread& mainThread) : FUI(&ui), FMainThread(&mainThread) {}
+  TExperimentHost(const TExperimentHost&) = delete;
+  TExperimentHost& operator=(const TExperimentHost&) = delete;
+  virtual ~TExperimentHost() = default;
+
+  TUserInterface& UI() const { return *FUI; }
+  TMainThread& MainThread() const { return *FMainThread; }
+
+  // Set while a run is in progress; dialogs and editing refuse changes while it is set.
+  std::atomic<bool> ExperimentRunning{false};
+
+  // The experiment-changed notification: sets or clears the "Modified" indicator.
+  virtual void ExperimentChanged(bool /*modified*/) {}
+  virtual void SetCaption(const std::string& /*caption*/) {}
+  // Status bar fields: 0 run state, 1 current block, further fields as the window has.
+  virtual void SetStatusText(int /*field*/, const std::string& /*text*/) {}
+  virtual void BringOutputsToFront() {}
+  // Enables and disables Start, Stop, Debug and the device buttons.
+  virtual void SetRunControls(bool /*stopped*/) {}
+  // Calls reap on the main thread once the worker has ended (a 500 ms timer in the window).
+  virtual void StartReapTimer(std::function<void()> reap) { MainThread().Post(std::move(reap)); }
+  // Opens the dialog of an object on it; returns the dialog's result.
+  virtual int EditObject(TExperimentObject& /*object*/) { return mrCancel; }
+  virtual int EditAttribute(TExpAttribute& /*attribute*/) { return mrCancel; }
+
+private:
+  TUserInterface* FUI;
+  TMainThread* FMainThread;
+};
+
+} // namespace vork

@@ -1,0 +1,28 @@
+#pragma once
+// A listing as rich text: lines, some of them bold (and underlined) headings. The report
+// window renders it, the headless runner prints it plain.
+
+#include <string>
+#include <vector>
+
+namespace vork {
+
+struct TListingLine {
+  std::string Text;
+  bool Bold = false;
+  bool Underline = false;
+};
+
+class TListing {
+public:
+  void AddLine(const std::string& text) { FLines.push_back({text, false, false}); }
+  void AddHeading(const std::string& text, bool underline = false) { FLines.push_back({text, true, underline}); }
+  const std::vector<TListingLine>& Lines() const { return FLines; }
+  // Every line followed by a line break.
+  std::string PlainText() const;
+
+private:
+  std::vector<TListingLine> FLines;
+};
+
+} // namespace vork

@@ -1,0 +1,112 @@
+#include "run/ExperimentThread.h"
+
+#include "base/Errors.h"
+#include "experiment/Block.h"
+#include "experiment/ExperimentHost.h"
+#include "run/RunController.h"
+#include "scripts/Script.h"
+
+#include <chrono>
+
+namespace vork {
+
+TExperimentThread::TExperimentThread(TRunController& controller) : FController(&controller) {}
+
+TExperimentThread::~TExperimentThread() {
+  if (FThread.joinable()) {
+    Terminate();
+    FThread.join();
+  }
+}
+
+void TExperimentThread::Resume() { FThread = std::thread([this] { Execute(); }); }
+
+void TExperimentThread::Terminate() {
+  {
+    std::lock_guard lock(FSleepMutex);
+    FTerminated = true;
+  }
+  FSleepWake.notify_all();
+}
+
+bool TExperimentThread::SleepUnlessTerminated(long milliseconds) {
+  std::unique_lock lock(FSleepMutex);
+  return FSleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return FTerminated.load(); });
+}
+
+void TExperimentThread::SyncShowValue(const std::function<void()>& task) {
+  FController->Host().MainThread().RunAndWait(task);
+}
+
+void TExperimentThread::WaitFor() {
+  if (FThread.joinable()) FThread.join();
+}
+
+void TExperimentThread::RunCommands() {
+  TMainThread& main = FController->Host().MainThread();
+  TBlock* block = Pstartblock;
+  TScript* script = nullptr;
+  // Empty blocks are skipped.
+  while (block && !script && !IsTerminated()) {
+    script = block->FirstScript();
+    if (!script) block = block->NextBlock();
+  }
+  while (!IsTerminated() && script) {
+    if (script->NeedsMainThread()) {
+      Psyncscript = script;
+      main.RunAndWait([this] {
+        if (Psyncscript) Psyncscript = Psyncscript->Execute();
+      });
+      script = Psyncscript;
+      Psyncscript = nullptr;
+    } else {
+      script = script->Execute();
+    }
+    // The next block is taken only after the last command of a block has run, so that a
+    // Decision at the end of the block has chosen it.
+    while (!script && block && !IsTerminated()) {
+      block = block->NextBlock();
+      if (block) script = block->FirstScript();
+    }
+  }
+}
+
+void TExperimentThread::Execute() {
+  TExperimentHost& host = FController->Host();
+  TMainThread& main = host.MainThread();
+  TRunOutcome outcome = TRunOutcome::Complete;
+  if (!Pstartblock) {
+    RunMessage = "No blocks to run";
+    outcome = TRunOutcome::NoBlocks;
+  } else {
+    main.RunAndWait([&host] { host.ExperimentRunning = true; });
+    try {
+      RunCommands();
+      if (IsTerminated()) {
+        RunMessage = "Aborted";
+        outcome = TRunOutcome::Aborted;
+      } else {
+        RunMessage = "Experiment Complete";
+      }
+    } catch (const EExperimentError& e) {
+      RunMessage = e.Message;
+      outcome = TRunOutcome::Error;
+    } catch (const std::exception& e) {
+      RunMessage = e.what();
+      outcome = TRunOutcome::Error;
+    } catch (...) {
+      RunMessage = "Unknown error";
+      outcome = TRunOutcome::Error;
+    }
+  }
+  try {
+    main.RunAndWait([this, outcome] { FController->RunFinished(RunMessage, outcome); });
+    main.RunAndWait([this] { FController->EndOfRun(); });
+  } catch (...) {
+    // Nothing can be reported from here any more; the main thread still reaps the thread.
+  }
+  FFinished = true;
+  main.Post([] {}); // wakes a main thread that waits for this thread to finish
+}
+
+} // namespace vork

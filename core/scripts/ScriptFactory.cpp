@@ -1,0 +1,43 @@
+#include "scripts/ScriptFactory.h"
+
+#include "base/Assert.h"
+#include "experiment/Block.h"
+#include "scripts/ScriptType.h"
+
+namespace vork {
+
+TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
+  VORK_ASSERT(block && node);
+  if (type < 0 || type >= kScriptTypeCount) return nullptr;
+  switch (static_cast<TScriptType>(type)) {
+  case BLANK: VORK_ASSERT(!"the blank line is not made by the factory"); return nullptr;
+  // Commands not available in this build yet.
+  case SEND:
+  case SENDGPIB:
+  case SENDRS232:
+  case SERIALPOLL:
+  case READ:
+  case PLOT:
+  case CALCULATE:
+  case WAIT:
+  case LABEL:
+  case REPEAT:
+  case DECISION:
+  case REPUNTIL:
+  case INCREMENT:
+  case IFTHEN:
+  case ELSE:
+  case ENDIF:
+  case COMMENT:
+  case READFILE:
+  case SENDBINARY:
+  case CLEARPLOT:
+  case CONCATENATE:
+  case CLEARDEVICEBUFFER:
+  case OUTPUTTOFILE:
+  case CREATENEWFILE: return nullptr;
+  }
+  return nullptr;
+}
+
+} // namespace vork

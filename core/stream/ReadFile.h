@@ -1,0 +1,61 @@
+#pragma once
+// Reads one of the program's binary files, primitive by primitive, in the order the writer
+// wrote them. The whole file is taken into memory on the first read, so that every length
+// field can be checked against what is really left before anything is allocated for it.
+
+#include "stream/ComponentProps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TScript;
+class TVariable;
+
+class TReadFile {
+public:
+  explicit TReadFile(std::string fileName);
+  // Reads from bytes already in memory (the clipboard, tests, fuzzing).
+  static TReadFile FromBytes(std::string bytes, std::string name = "<memory>");
+
+  void ReadString(std::string& text);
+  std::string ReadString();
+  void ReadInt32(std::int32_t& value);
+  std::int32_t ReadInt32();
+  void ReadFloat32(float& value);
+  float ReadFloat32();
+  void ReadByte(std::uint8_t& value);
+  std::uint8_t ReadByte();
+  void ReadIcon(std::vector<std::uint8_t>& png);
+  TComponentProps ReadComponent();
+
+  // Stores the trimmed text and looks its number up (0 for empty or unknown texts).
+  void SetVersion(const std::string& text);
+  int Version = 0;
+  std::string VersionText;
+
+  std::vector<TVariable*>& VariableList() { return FVariableList; }
+  std::vector<TScript*>& DeviceAttributeScriptList() { return FDeviceScripts; }
+
+  const std::string& FileName() const { return FFileName; }
+  std::size_t Position() const { return FPos; }
+  std::size_t Remaining();
+  bool AtEnd() { return Remaining() == 0; }
+
+private:
+  void Load();
+  void Take(void* out, std::size_t count);
+
+  std::string FFileName;
+  std::optional<std::string> FBytes;
+  std::size_t FPos = 0;
+  std::vector<TVariable*> FVariableList;
+  std::vector<TScript*> FDeviceScripts;
+};
+
+inline constexpr const char* kStreamReadError = "Stream read error";
+
+} // namespace vork

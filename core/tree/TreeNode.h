@@ -1,0 +1,139 @@
+#pragma once
+// A headless tree of nodes, the structure behind the experiment view and the attribute view.
+// The order, the nesting and the level of nodes *are* the structure of an experiment: blocks
+// are top-level nodes, commands their children. A node owns the object it carries; deleting
+// a node deletes its subtree and their objects. Views mirror the tree through TTreeObserver.
+
+#include "base/Object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TTreeNodes;
+
+// How MoveTo places a node relative to a target (numbered as the platform's enumeration).
+enum class TNodeAttachMode {
+  naAdd = 0,        // as last sibling of the target
+  naAddFirst = 1,   // as first sibling of the target
+  naAddChild = 2,   // as last child of the target
+  naAddChildFirst = 3,
+  naInsert = 4,     // immediately before the target
+};
+
+class TTreeNode {
+public:
+  TTreeNode(const TTreeNode&) = delete;
+  TTreeNode& operator=(const TTreeNode&) = delete;
+  ~TTreeNode();
+
+  TTreeNodes& Owner() const { return *FOwner; }
+  TTreeNode* Parent() const { return FParent; } // null for a top-level node
+  int Level() const;
+  int Index() const; // position among its siblings
+  int AbsoluteIndex() const; // position in a pre-order walk of the whole tree
+  int Count() const { return static_cast<int>(FChildren.size()); }
+  TTreeNode* Item(int index) const;
+  TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
+  TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // The next node of a pre-order walk (first child, else next sibling, else an ancestor's).
+  TTreeNode* GetNext() const;
+  bool HasChildren() const { return !FChildren.empty(); }
+  bool IsLastChild() const { return GetNextSibling() == nullptr; }
+  // True when this node is `node` or lies below it.
+  bool IsWithin(const TTreeNode* node) const;
+
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& text);
+  int ImageIndex = -1;
+  int SelectedIndex = -1;
+  bool Expanded = false;
+  void Expand() { Expanded = true; }
+
+  TObject* Data() const { return FData.get(); }
+  // The node takes the object; a previous object is destroyed.
+  void SetData(std::unique_ptr<TObject> data);
+  // Gives the object up without destroying it.
+  std::unique_ptr<TObject> ReleaseData() { return std::move(FData); }
+
+  // Moves this node (with its subtree) relative to target. naAdd with a null target adds at
+  // the end of the top level.
+  void MoveTo(TTreeNode* target, TNodeAttachMode mode);
+  // Deletes the node: its children first (last first), then its object, then the node.
+  void Delete();
+  bool Deleting() const { return FDeleting; }
+
+private:
+  friend class TTreeNodes;
+  TTreeNode(TTreeNodes& owner, std::string text);
+  std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
+
+  TTreeNodes* FOwner;
+  TTreeNode* FParent = nullptr;
+  std::vector<std::unique_ptr<TTreeNode>> FChildren;
+  std::string FText;
+  std::unique_ptr<TObject> FData;
+  bool FDeleting = false;
+};
+
+// What a view needs to follow the tree. Every change is announced before and after, with
+// the parent (null for the top level) and the row.
+class TTreeObserver {
+public:
+  virtual ~TTreeObserver() = default;
+  virtual void BeforeInsert(TTreeNode* parent, int row) = 0;
+  virtual void AfterInsert(TTreeNode* node) = 0;
+  virtual void BeforeRemove(TTreeNode* node) = 0;
+  virtual void AfterRemove() = 0;
+  virtual void BeforeMove(TTreeNode* node, TTreeNode* newParent, int newRow) = 0;
+  virtual void AfterMove(TTreeNode* node) = 0;
+  virtual void NodeChanged(TTreeNode* node) = 0;
+  // Selection, expansion or drawing state changed: repaint.
+  virtual void Repaint() = 0;
+};
+
+class TTreeNodes {
+public:
+  TTreeNodes() = default;
+  TTreeNodes(const TTreeNodes&) = delete;
+  TTreeNodes& operator=(const TTreeNodes&) = delete;
+  ~TTreeNodes();
+
+  int TopCount() const { return static_cast<int>(FTop.size()); }
+  TTreeNode* Top(int index) const;
+  TTreeNode* GetFirstNode() const { return FTop.empty() ? nullptr : FTop.front().get(); }
+  int Count() const; // every node of the tree
+  // The node at a pre-order position, or null.
+  TTreeNode* ItemAt(int absoluteIndex) const;
+
+  // New nodes: at the end of the top level, as last child of parent, before sibling.
+  TTreeNode* Add(const std::string& text);
+  TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+  TTreeNode* Insert(TTreeNode* before, const std::string& text);
+
+  TTreeNode* Selected() const { return FSelected; }
+  void Select(TTreeNode* node);
+  void Clear();
+  void Repaint();
+
+  void SetObserver(TTreeObserver* observer) { FObserver = observer; }
+  TTreeObserver* Observer() const { return FObserver; }
+
+private:
+  friend class TTreeNode;
+  TTreeNode* InsertAt(TTreeNode* parent, int row, std::unique_ptr<TTreeNode> node);
+  std::vector<std::unique_ptr<TTreeNode>>& ChildrenOf(TTreeNode* parent) {
+    return parent ? parent->FChildren : FTop;
+  }
+  void Forget(TTreeNode* node);
+
+  std::vector<std::unique_ptr<TTreeNode>> FTop;
+  TTreeNode* FSelected = nullptr;
+  TTreeObserver* FObserver = nullptr;
+};
+
+} // namespace vork
