@@ -1,0 +1,612 @@
+#include "Controller.h"
+
+#include "Board.h"
+#include "Library.h"
+#include "PortAccess.h"
+#include "TransmitScanner.h"
+
+#include <chrono>
+#include <string>
+
+namespace vork::gpib {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Interrupt status 1 and 2.
+constexpr std::uint8_t kDI = 0x01, kDO = 0x02, kERR = 0x04, kEND = 0x10;
+constexpr std::uint8_t kCO = 0x08, kSRQI = 0x40;
+// Status bits.
+constexpr std::uint32_t stSYNTAX = 1, stNOTADDRESSED = 2, stMODE = 4, stTIMEOUT = 8,
+                        stUNKNOWN = 16, stEND = 32, stNOTCIC = 64;
+// Multiline commands.
+constexpr std::uint8_t kUNL = 0x3F, kUNT = 0x5F, kSPE = 0x18, kSPD = 0x19;
+constexpr std::uint8_t kCR = 0x0D, kLF = 0x0A;
+
+int Primary(int address) { return address >= 100 ? address / 100 : address; }
+
+bool Elapsed(Clock::time_point start, std::uint32_t ms) {
+  return Clock::now() - start >= std::chrono::milliseconds(ms);
+}
+
+enum TMode { mdCOMMAND, mdLISTEN, mdTALK, mdDATA, mdSECONDARY };
+
+} // namespace
+
+TController::TController(TLibrary& lib, int slot)
+    : ALib(lib), ASlot(slot), B(lib.Board(slot)), Io(lib.Ports()), AFlags(lib.Flags(slot)),
+      AStatus(lib.Board(slot).status_accum) {
+  AStatus = 0;
+}
+
+std::uint8_t TController::In(unsigned reg) {
+  return Io.In8(static_cast<std::uint16_t>(B.base_port + reg * B.io_step));
+}
+
+void TController::Out(unsigned reg, std::uint8_t value) {
+  Io.Out8(static_cast<std::uint16_t>(B.base_port + reg * B.io_step), value);
+}
+
+std::uint8_t TController::AddressStatus() { return In(4); }
+
+void TController::Settle() {
+  for (int i = 0; i < 10; ++i)
+    (void)AddressStatus();
+}
+
+// ---- controller steps ----
+
+bool TController::WaitOut() {
+  const std::uint32_t limit = B.transfer_timeout;
+  Clock::time_point start{};
+  bool started = false;
+  for (;;) {
+    const std::uint8_t s1 = In(1);
+    AFlags |= s1;
+    if (s1 & kERR) {
+      AStatus |= stTIMEOUT;
+      return false;
+    }
+    if (s1 & kDO)
+      return true;
+    const std::uint8_t s2 = In(2);
+    AFlags |= static_cast<std::uint16_t>(s2 << 8);
+    if (s2 & kCO)
+      return true;
+    // The clock is read only once the chip was not ready at once: the common case stays cheap.
+    if (!started) {
+      start = Clock::now();
+      started = true;
+    } else if (Elapsed(start, limit)) {
+      AStatus |= stTIMEOUT;
+      return false;
+    }
+  }
+}
+
+bool TController::WaitIn() {
+  const std::uint32_t limit = B.transfer_timeout;
+  AFlags &= static_cast<std::uint16_t>(~(kDI | kEND));
+  Clock::time_point start{};
+  bool started = false;
+  for (;;) {
+    const std::uint8_t s1 = In(1);
+    AFlags |= s1;
+    if (s1 & (kDI | kEND)) {
+      AFlags |= In(1);
+      return true;
+    }
+    if (!started) {
+      start = Clock::now();
+      started = true;
+    } else if (Elapsed(start, limit)) {
+      AStatus |= stTIMEOUT;
+      return false;
+    }
+  }
+}
+
+bool TController::TakeControl() {
+  if (!(AddressStatus() & 0x40))
+    return true; // ATN is already asserted
+  Aux(0x11);
+  AFlags &= static_cast<std::uint16_t>(~kDI);
+  const bool ok = WaitOut();
+  if (AFlags & kDI)
+    (void)In(0); // a data byte that came in meanwhile is dropped
+  return ok;
+}
+
+void TController::GoStandby() {
+  if (AddressStatus() & 0x40)
+    return;
+  Aux(0x10);
+  (void)AddressStatus();
+}
+
+bool TController::PutCommand(std::uint8_t byte) {
+  Out(0, byte);
+  return WaitOut();
+}
+
+bool TController::PutData(std::uint8_t byte) {
+  Out(0, byte);
+  return WaitOut();
+}
+
+void TController::SendEoiWithNext() { Aux(0x06); }
+void TController::BoardListen() { Aux(0x13); }
+void TController::LocalUnlisten() { Aux(0x1C); }
+
+bool TController::ListenAddress(int address) {
+  if (!Command(static_cast<std::uint8_t>(0x20 | (Primary(address) & 0x1F))))
+    return false;
+  return address < 100 || Command(static_cast<std::uint8_t>(0x60 | ((address % 100) & 0x1F)));
+}
+
+bool TController::TalkAddress(int address) {
+  if (!Command(static_cast<std::uint8_t>(0x40 | (Primary(address) & 0x3F))))
+    return false;
+  return address < 100 || Command(static_cast<std::uint8_t>(0x60 | ((address % 100) & 0x1F)));
+}
+
+// ---- initialisation ----
+
+void TController::Initialize(int ownAddress, int level) {
+  // The FIFO register block answers with bits 7..6 = 01 and differs from register 6.
+  const std::uint8_t fifoStatus = Io.In8(static_cast<std::uint16_t>(B.base_port + 0x2006));
+  B.fifo_present = (fifoStatus & 0xC0) == 0x40 && fifoStatus != In(6);
+  Aux(0x02);
+  Aux(0x00);
+  Out(4, 0x31);
+  Aux(static_cast<std::uint8_t>(0x20 | (B.clock_mhz & 0x1F)));
+  Aux(0x80);
+  B.auxra_bits = 0;
+  Aux(0xA4);
+  Aux(0xC0);
+  Out(6, 0x15);
+  Out(6, 0xE0);
+  Out(1, 0);
+  Out(2, B.mca_id ? 0 : 0x30);
+  Out(3, 0);
+  Out(6, static_cast<std::uint8_t>((B.force_addr ? B.force_addr : ownAddress) & 0x3F));
+  if (level == 0) {
+    Aux(0x1E);
+    const auto until = Clock::now() + std::chrono::milliseconds(2);
+    while (Clock::now() < until) {
+    }
+    Aux(0x16);
+  } else if (level == 1) {
+    Aux(0x11);
+  }
+}
+
+// ---- transmit ----
+
+int TController::Transmit(const char* text, int length) {
+  TTransmitScanner scanner(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  TMode mode = mdCOMMAND;
+  TToken t;
+  while (!(AStatus & stTIMEOUT) && scanner.Next(t)) {
+    if (t.Kind == TTokenKind::tkKEYWORD) {
+      switch (t.Keyword) {
+      case kwLISTEN: mode = mdLISTEN; break;
+      case kwTALK: mode = mdTALK; break;
+      case kwDATA:
+      case kwEOI: mode = mdDATA; break;
+      case kwSEC: mode = mdSECONDARY; break;
+      case kwEND: break;
+      default: mode = mdCOMMAND; break;
+      }
+    }
+    switch (t.Kind) {
+    case TTokenKind::tkSEPARATOR:
+      break;
+    case TTokenKind::tkERROR:
+      AStatus |= stSYNTAX;
+      break;
+    case TTokenKind::tkNUMBER: {
+      const std::uint8_t n = t.Number;
+      switch (mode) {
+      case mdCOMMAND: Command(n); break;
+      case mdLISTEN: Command(static_cast<std::uint8_t>(0x20 | (n & 0x1F))); break;
+      case mdTALK: {
+        const bool wasListener = ListenerActive();
+        Command(static_cast<std::uint8_t>(0x40 | (n & 0x3F)));
+        if (wasListener && n != OwnAddress())
+          BoardListen();
+        break;
+      }
+      case mdDATA:
+        if (TalkerActive()) {
+          GoStandby();
+          PutData(n);
+        } else {
+          AStatus |= stNOTADDRESSED;
+        }
+        break;
+      case mdSECONDARY: Command(static_cast<std::uint8_t>(0x60 | (n & 0x1F))); break;
+      }
+      break;
+    }
+    case TTokenKind::tkSTRING: {
+      const std::string bytes = StringTokenBytes(t.Text);
+      switch (mode) {
+      case mdCOMMAND:
+        if (TakeControl())
+          for (char c : bytes)
+            if (!PutCommand(static_cast<std::uint8_t>(c)))
+              break;
+        break;
+      case mdDATA:
+        if (TalkerActive()) {
+          GoStandby();
+          for (char c : bytes)
+            if (!PutData(static_cast<std::uint8_t>(c)))
+              break;
+        } else {
+          AStatus |= stNOTADDRESSED;
+        }
+        break;
+      case mdLISTEN:
+      case mdTALK:
+      case mdSECONDARY:
+        AStatus |= stMODE;
+        break;
+      }
+      break;
+    }
+    case TTokenKind::tkKEYWORD:
+      switch (t.Keyword) {
+      case kwLISTEN: case kwTALK: case kwDATA: case kwPPE: case kwCMD: case kwSEC:
+        break; // mode only
+      case kwUNL:
+        LocalUnlisten();
+        Command(kUNL);
+        break;
+      case kwUNT: Command(kUNT); break;
+      case kwEND:
+        if (mode != mdDATA) {
+          AStatus |= stMODE;
+        } else if (!TalkerActive()) {
+          AStatus |= stNOTADDRESSED;
+        } else {
+          GoStandby();
+          std::uint8_t last = B.output_eos1;
+          bool ok = true;
+          if (B.two_char_eos) {
+            ok = PutData(B.output_eos1);
+            last = B.output_eos2;
+          }
+          if (ok) {
+            SendEoiWithNext();
+            PutData(last);
+          }
+        }
+        break;
+      case kwIFC:
+        Aux(0x1E);
+        Aux(0x16);
+        break;
+      case kwGET: Command(0x08); break;
+      case kwDCL: Command(0x14); break;
+      case kwGTL:
+        Aux(0x17);
+        Command(0x01);
+        break;
+      case kwPPC: Command(0x05); break;
+      case kwPPD: Command(0x70); break;
+      case kwPPU: Command(0x15); break;
+      case kwREN: Aux(0x1F); break;
+      case kwSDC: Command(0x04); break;
+      case kwSPD: Command(kSPD); break;
+      case kwSPE: Command(kSPE); break;
+      case kwTCT:
+        if (TakeControl())
+          Out(0, 0x09); // the board gives up control: nothing answers a wait after this
+        break;
+      case kwMLA: {
+        BoardListen();
+        const auto byte = static_cast<std::uint8_t>(0x20 | (OwnAddress() & 0x1F));
+        if (Command(byte) && !ListenerActive())
+          PutCommand(byte);
+        break;
+      }
+      case kwMTA: {
+        const auto byte = static_cast<std::uint8_t>(0x40 | (OwnAddress() & 0x3F));
+        if (Command(byte) && !TalkerActive())
+          PutCommand(byte);
+        break;
+      }
+      case kwLLO: Command(0x11); break;
+      case kwEOI: SendEoiWithNext(); break;
+      default:
+        AStatus |= stUNKNOWN;
+        break;
+      }
+      break;
+    }
+  }
+  GoStandby();
+  return static_cast<int>(AStatus);
+}
+
+// ---- send, enter, receive ----
+
+int TController::Send(int address, const char* text, int length) {
+  auto fail = [&] { return static_cast<int>(AStatus | stTIMEOUT); };
+  if (!TakeControl())
+    return fail();
+  Aux(0x1F);
+  if (!PutCommand(kUNL) || !PutCommand(kUNT) || !ListenAddress(address))
+    return fail();
+  LocalUnlisten();
+  if (!Command(static_cast<std::uint8_t>(0x40 | (OwnAddress() & 0x3F))))
+    return fail();
+  GoStandby();
+  for (int i = 0; text && i < length && text[i] != '\0'; ++i)
+    if (!PutData(static_cast<std::uint8_t>(text[i])))
+      return fail();
+  std::uint8_t last = B.output_eos1;
+  if (B.two_char_eos) {
+    if (!PutData(B.output_eos1))
+      return fail();
+    last = B.output_eos2;
+  }
+  SendEoiWithNext();
+  if (!PutData(last))
+    return fail();
+  return 0;
+}
+
+int TController::Enter(char* buffer, int maxlen, int& length, int address) {
+  length = 0;
+  if (maxlen <= 0)
+    return 0;
+  int n = 0;
+  if (Command(kUNL) && Command(kUNT) && TalkAddress(address)) {
+    BoardListen();
+    Out(7, B.input_eos);
+    B.eos_register = B.input_eos;
+    B.auxra_bits = 0x14; // END on the end-of-string byte, 8-bit compare
+    Aux(0x94);
+    if (B.atn_mode == 0)
+      Aux(0x1A);
+    GoStandby();
+    while (n < maxlen) {
+      if (!WaitIn())
+        break;
+      const bool end = (AFlags & kEND) != 0;
+      if ((end || maxlen - n == 1) && B.atn_mode != 0) {
+        Aux(0x11);
+        WaitOut();
+      }
+      const std::uint8_t c = In(0);
+      if (c == B.input_eos && (c == kCR || c == kLF))
+        break;
+      if (!(c == kCR && B.input_eos == kLF))
+        buffer[n++] = static_cast<char>(c);
+      if (end) {
+        if ((AddressStatus() & 0x40) || B.atn_mode != 0)
+          WaitOut();
+        break;
+      }
+    }
+  }
+  length = n;
+  if (n < maxlen)
+    buffer[n] = '\0';
+  Command(kUNT);
+  LocalUnlisten();
+  GoStandby();
+  Aux(0x80);
+  B.auxra_bits = 0;
+  return static_cast<int>(AStatus);
+}
+
+int TController::Receive(char* buffer, int maxlen, int& length) {
+  length = 0;
+  if (maxlen <= 0)
+    return 0;
+  int n = 0;
+  BoardListen();
+  while (n < maxlen) {
+    if (!WaitIn())
+      break;
+    const bool end = (AFlags & kEND) != 0;
+    const std::uint8_t c = In(0);
+    if (c == B.input_eos) {
+      if (c != kCR && c != kLF)
+        buffer[n++] = static_cast<char>(c);
+      break;
+    }
+    if (!(c == kCR && B.input_eos == kLF))
+      buffer[n++] = static_cast<char>(c);
+    if (end)
+      break;
+  }
+  length = n;
+  if (n < maxlen)
+    buffer[n] = '\0';
+  return static_cast<int>(AStatus);
+}
+
+// ---- polls ----
+
+int TController::Spoll(int address, std::uint8_t& pollByte) {
+  if (!Command(kUNL) || !Command(kUNT))
+    return static_cast<int>(AStatus);
+  BoardListen();
+  bool ok = ALib.OldSpoll ? TalkAddress(address) && Command(kSPE)
+                          : Command(kSPE) && TalkAddress(address);
+  if (!ok)
+    return static_cast<int>(AStatus);
+  GoStandby();
+  const bool in = WaitIn();
+  Aux(0x11);
+  WaitOut();
+  if (in)
+    pollByte = In(0);
+  if (Command(kSPD) && Command(kUNT))
+    LocalUnlisten();
+  return static_cast<int>(AStatus);
+}
+
+std::uint8_t TController::Ppoll() {
+  TakeControl();
+  BoardListen();
+  Aux(0x1D);
+  Settle();
+  const std::uint8_t response = In(5);
+  LocalUnlisten();
+  GoStandby();
+  return response;
+}
+
+// ---- arrays ----
+
+int TController::Tarray(const char* buffer, int count, bool eoi) {
+  if (count <= 0)
+    return 0;
+  const bool cic = Cic();
+  if (cic)
+    GoStandby();
+  if (!TalkerActive())
+    return static_cast<int>(AStatus | stNOTADDRESSED);
+  for (int i = 0; i < count - 1; ++i)
+    if (!PutData(static_cast<std::uint8_t>(buffer[i])))
+      return static_cast<int>(AStatus);
+  if (eoi)
+    SendEoiWithNext();
+  Out(0, static_cast<std::uint8_t>(buffer[count - 1]));
+  if (cic) {
+    WaitOut();
+  } else {
+    // Not in charge: a short look for data-out-ready only, never a time-out.
+    for (int i = 0; i < 50; ++i) {
+      const std::uint8_t s1 = In(1);
+      AFlags |= s1;
+      if (s1 & kDO)
+        break;
+    }
+  }
+  return static_cast<int>(AStatus);
+}
+
+int TController::Rarray(char* buffer, int count, int& received) {
+  received = 0;
+  if (count <= 0)
+    return 0;
+  const bool cic = Cic();
+  if (cic)
+    GoStandby();
+  Settle();
+  if (!ListenerActive())
+    return static_cast<int>(AStatus | stNOTADDRESSED);
+  const bool takeControlAtEnd = ALib.RarrTcse(ASlot) != 0 && cic;
+  int n = 0;
+  while (n < count) {
+    if (!WaitIn())
+      break;
+    const bool end = (AFlags & kEND) != 0;
+    if (takeControlAtEnd && (n == count - 1 || end)) {
+      Aux(0x11);
+      WaitOut();
+      BoardListen();
+    }
+    buffer[n++] = static_cast<char>(In(0));
+    if (end) {
+      AStatus |= stEND;
+      break;
+    }
+  }
+  received = n;
+  return static_cast<int>(AStatus);
+}
+
+// ---- raw commands, lines, service requests ----
+
+int TController::Commands(const unsigned char* bytes, int count) {
+  if (!Cic())
+    return static_cast<int>(stNOTCIC);
+  if (!TakeControl())
+    return static_cast<int>(AStatus);
+  for (int i = 0; i < count; ++i) {
+    const bool wasListener = ListenerActive();
+    if (!PutCommand(bytes[i]))
+      break;
+    if (wasListener && (bytes[i] & 0x40) && OwnAddress() != (bytes[i] & 0x1F))
+      BoardListen();
+  }
+  return static_cast<int>(AStatus);
+}
+
+int TController::Atn(bool assert) {
+  if (!Cic())
+    return static_cast<int>(stNOTCIC);
+  if (assert)
+    TakeControl();
+  else
+    GoStandby();
+  return static_cast<int>(AStatus);
+}
+
+void TController::Ren(bool on) { Aux(on ? 0x1F : 0x17); }
+
+int TController::ListenerPresent(int address) {
+  if ((!B.fifo_enabled && !B.fast_chip) || !Cic())
+    return 1;
+  // The listener test needs the FIFO block or the paged-register chip; without either the
+  // answer above is given.
+  Command(kUNL);
+  ListenAddress(address);
+  GoStandby();
+  const int present = 1;
+  Command(kUNL);
+  return present;
+}
+
+int TController::Srq() {
+  if (!Cic())
+    return 0;
+  AFlags |= static_cast<std::uint16_t>(In(2) << 8);
+  Out(3, 0x40);
+  Out(3, 0x00);
+  const std::uint8_t s2 = In(2);
+  AFlags |= static_cast<std::uint16_t>(s2 << 8);
+  return (s2 & kSRQI) ? 1 : 0;
+}
+
+int TController::SrqEvent() {
+  AFlags |= static_cast<std::uint16_t>(In(2) << 8);
+  const bool seen = (AFlags & 0x4000) != 0;
+  AFlags &= static_cast<std::uint16_t>(~0x4000);
+  return seen ? 1 : 0;
+}
+
+int TController::BoardPresent() {
+  if (B.mca_id)
+    return 2;
+  const std::uint8_t fifoStatus = Io.In8(static_cast<std::uint16_t>(B.base_port + 0x2006));
+  const std::uint8_t first = In(6);
+  if ((fifoStatus & 0xC0) == 0x40 && fifoStatus != first)
+    return 3;
+  if (first & 0xC0)
+    return 0;
+  Out(6, 5);
+  const std::uint8_t a = In(6);
+  Out(6, 10);
+  const std::uint8_t b = In(6);
+  Out(6, first);
+  return a == 5 && b == 10 ? 1 : 0;
+}
+
+std::uint8_t TController::RawIn(int reg) { return In(static_cast<unsigned>(reg)); }
+void TController::RawOut(int reg, std::uint8_t value) { Out(static_cast<unsigned>(reg), value); }
+
+void TController::WriteFifoControl() {
+  Io.Out16(static_cast<std::uint16_t>(B.base_port + 0x2000), B.fifo_control);
+}
+
+} // namespace vork::gpib

@@ -1,0 +1,264 @@
+#include "EmulatedBoard.h"
+
+#include "GpibBus.h"
+
+namespace vork::gpib {
+
+namespace {
+// Interrupt status 1 and 2, address status.
+constexpr std::uint8_t kDI = 0x01, kDO = 0x02, kERR = 0x04, kEND = 0x10;
+constexpr std::uint8_t kCO = 0x08, kSRQI = 0x40;
+constexpr std::uint8_t kTA = 0x02, kLA = 0x04, kNATN = 0x40, kCIC = 0x80;
+// Auxiliary register A bits.
+constexpr std::uint8_t kHoldAll = 0x01, kHoldEnd = 0x02, kEndOnEos = 0x04, kEos8Bit = 0x10;
+} // namespace
+
+TEmulatedChip::TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus) : ABus(std::move(bus)) {}
+
+void TEmulatedChip::Reset() {
+  ACic = AAtn = ATalker = AListener = false;
+  AEoiNext = AHoldoff = ATcsOnEnd = false;
+  ADataFull = ADataEnd = false;
+  AIsr1Latch = 0;
+  AAuxA = 0;
+}
+
+void TEmulatedChip::FetchIfListening() {
+  if (!AListener || AAtn || ADataFull || AHoldoff)
+    return;
+  const auto byte = ABus->Talk();
+  if (!byte)
+    return;
+  AData = byte->Value;
+  ADataFull = true;
+  bool end = byte->Eoi;
+  if (AAuxA & kEndOnEos) {
+    const std::uint8_t mask = (AAuxA & kEos8Bit) ? 0xFF : 0x7F;
+    if ((AData & mask) == (AEos & mask))
+      end = true;
+  }
+  ADataEnd = end;
+  if ((AAuxA & kHoldAll) || (end && (AAuxA & kHoldEnd)))
+    AHoldoff = true;
+  if (end && ATcsOnEnd && ACic) {
+    AAtn = true;
+    ATcsOnEnd = false;
+  }
+}
+
+std::uint8_t TEmulatedChip::Read(unsigned reg) {
+  switch (reg) {
+  case 0:
+    ADataFull = false;
+    ADataEnd = false;
+    return AData;
+  case 1: {
+    FetchIfListening();
+    std::uint8_t v = AIsr1Latch;
+    AIsr1Latch = 0;
+    if (ADataFull)
+      v |= kDI | (ADataEnd ? kEND : 0);
+    if (ATalker && !AAtn)
+      v |= kDO;
+    return v;
+  }
+  case 2: {
+    std::uint8_t v = 0;
+    if (ACic && AAtn)
+      v |= kCO;
+    if (ABus->ServiceRequest())
+      v |= kSRQI;
+    return v;
+  }
+  case 3:
+    return ASpmr;
+  case 4: {
+    std::uint8_t v = 0;
+    if (ATalker)
+      v |= kTA;
+    if (AListener)
+      v |= kLA;
+    if (!AAtn)
+      v |= kNATN;
+    if (ACic)
+      v |= kCIC;
+    return v;
+  }
+  case 5:
+    return ACptr;
+  case 6:
+    return AAdr0;
+  case 7:
+    return AAdr1;
+  default:
+    return 0xFF;
+  }
+}
+
+void TEmulatedChip::CommandOut(std::uint8_t byte) {
+  ABus->Command(byte);
+  // The chip follows the addresses it sends itself, as a device on the bus would.
+  const std::uint8_t b = byte & 0x7F;
+  const std::uint8_t own = AAdr0 & 0x1F;
+  if (b == 0x3F)
+    AListener = false;
+  else if (b == 0x5F)
+    ATalker = false;
+  else if (b >= 0x20 && b < 0x3F && (b & 0x1F) == own)
+    AListener = true;
+  else if (b >= 0x40 && b < 0x5F)
+    ATalker = (b & 0x1F) == own;
+}
+
+void TEmulatedChip::Write(unsigned reg, std::uint8_t value) {
+  switch (reg) {
+  case 0:
+    if (AAtn) {
+      if (ACic)
+        CommandOut(value);
+    } else if (ATalker) {
+      const bool eoi = AEoiNext;
+      AEoiNext = false;
+      if (ABus->Data(value, eoi) == 0)
+        AIsr1Latch |= kERR;
+    }
+    break;
+  case 1:
+    AImr1 = value;
+    break;
+  case 2:
+    AImr2 = value;
+    break;
+  case 3:
+    ASpmr = value;
+    break;
+  case 4:
+    AAdmr = value;
+    break;
+  case 5:
+    Auxiliary(value);
+    break;
+  case 6:
+    if (value & 0x80)
+      AAdr1 = value & 0x7F;
+    else
+      AAdr0 = value & 0x7F;
+    break;
+  case 7:
+    AEos = value;
+    break;
+  default:
+    break;
+  }
+}
+
+void TEmulatedChip::Auxiliary(std::uint8_t command) {
+  if ((command & 0xE0) == 0x80) {
+    AAuxA = command & 0x1F;
+    if (!(AAuxA & (kHoldAll | kHoldEnd)))
+      AHoldoff = false;
+    return;
+  }
+  if ((command & 0xE0) == 0x20 || (command & 0xE0) == 0xA0 || (command & 0xE0) == 0xC0 ||
+      (command & 0xE0) == 0x60 || (command & 0xE0) == 0xE0)
+    return; // clock, auxiliary registers B and E, parallel poll and others: no bus effect here
+  switch (command) {
+  case 0x00: // immediate power-on
+    break;
+  case 0x02: // chip reset
+    Reset();
+    break;
+  case 0x03: // finish handshake
+    AHoldoff = false;
+    break;
+  case 0x06: // send EOI with the next byte
+    AEoiNext = true;
+    break;
+  case 0x10: // go to standby
+    if (ACic)
+      AAtn = false;
+    break;
+  case 0x11: // take control asynchronously
+  case 0x12: // take control synchronously
+    if (ACic)
+      AAtn = true;
+    break;
+  case 0x13: // listen
+    AListener = true;
+    break;
+  case 0x16: // clear IFC
+    break;
+  case 0x17: // clear REN
+    ABus->SetRemoteEnable(false);
+    break;
+  case 0x1A: // take control synchronously on END
+    ATcsOnEnd = true;
+    break;
+  case 0x1C: // local unlisten
+    AListener = false;
+    break;
+  case 0x1D: // execute parallel poll
+    ACptr = ABus->ParallelPoll();
+    break;
+  case 0x1E: // set IFC: the system controller clears the interface and takes charge
+    ABus->InterfaceClear();
+    ACic = true;
+    AAtn = true;
+    ATalker = AListener = false;
+    break;
+  case 0x1F: // set REN
+    ABus->SetRemoteEnable(true);
+    break;
+  default:
+    break;
+  }
+}
+
+TEmulatedChip& TEmulatedPorts::AddChip(std::uint16_t base, std::uint16_t step,
+                                      std::shared_ptr<sim::TGpibBus> bus) {
+  AChips.push_back({base, step ? step : std::uint16_t{1}, std::make_unique<TEmulatedChip>(std::move(bus))});
+  return *AChips.back().Chip;
+}
+
+TEmulatedChip* TEmulatedPorts::ChipAt(std::uint16_t base) {
+  for (auto& m : AChips)
+    if (m.Base == base)
+      return m.Chip.get();
+  return nullptr;
+}
+
+TEmulatedPorts::TMapped* TEmulatedPorts::Find(std::uint16_t port, unsigned& reg) {
+  for (auto& m : AChips) {
+    if (port < m.Base)
+      continue;
+    const unsigned offset = port - m.Base;
+    if (offset % m.Step == 0 && offset / m.Step < 8) {
+      reg = offset / m.Step;
+      return &m;
+    }
+  }
+  return nullptr;
+}
+
+std::uint8_t TEmulatedPorts::In8(std::uint16_t port) {
+  unsigned reg = 0;
+  TMapped* m = Find(port, reg);
+  return m ? m->Chip->Read(reg) : 0xFF; // nothing answers: the data lines float high
+}
+
+void TEmulatedPorts::Out8(std::uint16_t port, std::uint8_t value) {
+  unsigned reg = 0;
+  if (TMapped* m = Find(port, reg))
+    m->Chip->Write(reg, value);
+}
+
+std::uint16_t TEmulatedPorts::In16(std::uint16_t port) {
+  return static_cast<std::uint16_t>(In8(port) | (In8(static_cast<std::uint16_t>(port + 1)) << 8));
+}
+
+void TEmulatedPorts::Out16(std::uint16_t port, std::uint16_t value) {
+  Out8(port, static_cast<std::uint8_t>(value));
+  Out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+} // namespace vork::gpib

@@ -1,0 +1,269 @@
+#include "Library.h"
+
+#include "BoardLock.h"
+#include "EmulatedBoard.h"
+#include "PortAccess.h"
+#include "X86Ports.h"
+#include "gpiblink.h"
+
+#include "GpibBus.h"
+#include "InstrumentSet.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vork::gpib {
+
+namespace {
+
+std::mutex gLibraryMutex;
+std::unique_ptr<TLibrary> gOwner;      // owns the state; gLibrary is the lock-free view of it
+std::atomic<TLibrary*> gLibrary{nullptr};
+
+std::string Section(int slot) { return "GPIB" + std::to_string(slot); }
+
+std::string Hex(unsigned v) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", v);
+  return buffer;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+} // namespace
+
+std::string ConfigFilePath() {
+  if (const char* path = std::getenv("MBX488_INI"); path && *path)
+    return path;
+  return "/etc/MBX488.INI";
+}
+
+TLibrary& TLibrary::Get() {
+  TLibrary* lib = gLibrary.load(std::memory_order_acquire);
+  if (lib)
+    return *lib;
+  std::lock_guard lock(gLibraryMutex);
+  lib = gLibrary.load(std::memory_order_relaxed);
+  if (!lib) {
+    gOwner.reset(new TLibrary()); // the constructor is private: only Get starts the library
+    lib = gOwner.get();
+    gLibrary.store(lib, std::memory_order_release);
+  }
+  return *lib;
+}
+
+void TLibrary::Restart() {
+  std::lock_guard lock(gLibraryMutex);
+  gLibrary.store(nullptr, std::memory_order_release);
+  gOwner.reset();
+  std::memset(IEEE488_FLAGS, 0, sizeof IEEE488_FLAGS);
+  std::memset(IEEE488_RARRTCSE, 0, sizeof IEEE488_RARRTCSE);
+  std::memset(IEEE488_RARRHOLDOFF, 0, sizeof IEEE488_RARRHOLDOFF);
+}
+
+TLibrary::TLibrary() {
+  // 1. One lock per slot, shared by every process.
+  const std::string lockDir = DefaultLockDirectory();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    ALocks[slot] = std::make_unique<TBoardLock>(lockDir, "MBX488MUTEX" + std::to_string(slot));
+    if (!ALocks[slot]->SharedAcrossProcesses())
+      Note("lock file " + ALocks[slot]->Path() + " cannot be opened: the board lock holds only inside this process");
+  }
+  // 2. The thread table starts empty; the first thread to call gets the first entry.
+  AThreads.reserve(32);
+  // 3.-4. Configuration, back end, boards.
+  AConfigPath = ConfigFilePath();
+  AIni = TIniFile::FromFile(AConfigPath);
+  ReadConfig();
+  MakeBackEnd();
+  Discover();
+}
+
+TLibrary::~TLibrary() = default;
+
+void TLibrary::Note(std::string line) {
+  std::lock_guard lock(ANotesMutex);
+  ANotes.push_back(std::move(line));
+}
+
+std::vector<std::string> TLibrary::Diagnostics() const {
+  std::lock_guard lock(ANotesMutex);
+  return ANotes;
+}
+
+std::uint16_t& TLibrary::Flags(int slot) { return IEEE488_FLAGS[slot]; }
+std::uint16_t TLibrary::RarrTcse(int slot) const { return IEEE488_RARRTCSE[slot]; }
+std::uint16_t TLibrary::RarrHoldoff(int slot) const { return IEEE488_RARRHOLDOFF[slot]; }
+
+void TLibrary::ReadConfig() {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    TBoard& b = ABoards[slot];
+    const std::string s = Section(slot);
+    b.atn_mode = static_cast<std::uint8_t>(AIni.Number(s, "ATNMODE", 0));
+    b.force_addr = static_cast<std::uint16_t>(AIni.Number(s, "FORCEADDR", 0));
+    b.no_fifo = static_cast<std::uint8_t>(AIni.Number(s, "NOFIFO", 0));
+  }
+  Delay = AIni.Number("CONFIG", "DELAY", 0);
+  SrqPoll = AIni.Number("CONFIG", "SRQPOLL", 10);
+  OldSpoll = AIni.Number("CONFIG", "OLDSPOLL", 0);
+  NewBi = AIni.Number("CONFIG", "NEWBI", 1);
+  UseNi = AIni.Number("CONFIG", "NI", 1);
+}
+
+void TLibrary::MakeBackEnd() {
+  const std::string backEnd = Upper(AIni.Text("CONFIG", "BACKEND").value_or("EMULATED"));
+  if (backEnd == "X86") {
+    APorts = std::make_unique<TX86Ports>();
+    AEmulated = nullptr;
+    Note("back end: x86 ports");
+    return;
+  }
+  if (backEnd != "EMULATED")
+    Note("unknown BACKEND " + backEnd + ": using the emulated board");
+  auto emulated = std::make_unique<TEmulatedPorts>();
+  AEmulated = emulated.get();
+  APorts = std::move(emulated);
+
+  sim::TInstrumentSet instruments;
+  const std::string simFile = AIni.Text("CONFIG", "SIMFILE").value_or("");
+  if (!simFile.empty()) {
+    try {
+      instruments = sim::TInstrumentSet::FromFile(simFile);
+    } catch (const std::exception& e) {
+      Note(std::string("instrument file not read: ") + e.what());
+    }
+  }
+  bool any = false;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const std::string s = Section(slot);
+    const std::uint32_t io = AIni.Number(s, "IO", 0);
+    const std::uint32_t at = AIni.Number(s, "SIMIO", io);
+    if (at == 0 || at > 0xFFFF)
+      continue;
+    auto bus = std::make_shared<sim::TGpibBus>();
+    instruments.AttachTo(*bus, slot);
+    AEmulated->AddChip(static_cast<std::uint16_t>(at),
+                       static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1)), bus);
+    any = true;
+  }
+  if (!any) {
+    auto bus = std::make_shared<sim::TGpibBus>();
+    instruments.AttachTo(*bus, 0);
+    AEmulated->AddChip(kFallbackBase, 1, bus);
+  }
+  Note("back end: emulated board");
+}
+
+bool TLibrary::ChipAnswers(std::uint16_t base, std::uint16_t step) {
+  TPortAccess& io = *APorts;
+  const auto reg6 = static_cast<std::uint16_t>(base + 6 * step);
+  const std::uint8_t kept = io.In8(reg6);
+  io.Out8(reg6, 5);
+  const std::uint8_t first = io.In8(reg6);
+  io.Out8(reg6, 0x18);
+  const std::uint8_t second = io.In8(reg6);
+  io.Out8(reg6, kept);
+  return first == 5 && second == 0x18;
+}
+
+void TLibrary::Discover() {
+  const bool ports = APorts->Available();
+  if (!ports)
+    Note("no permission for port access: own boards report status 8");
+  for (int slot = 0; slot < kSlots; ++slot) {
+    TBoard& b = ABoards[slot];
+    const std::string s = Section(slot);
+    const std::uint32_t io = AIni.Number(s, "IO", 0);
+    if (io != 0 && io <= 0xFFFF && ports) {
+      const auto step = static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1));
+      if (ChipAnswers(static_cast<std::uint16_t>(io), step)) {
+        b.base_port = static_cast<std::uint16_t>(io);
+        b.io_step = step;
+        b.clock_mhz = static_cast<std::uint16_t>(AIni.Number(s, "CLOCK", 8));
+      }
+    }
+    b.transfer_timeout = AIni.Number(s, "TIMEOUT", 10000);
+  }
+  bool anyBoard = false;
+  for (const TBoard& b : ABoards)
+    anyBoard = anyBoard || b.base_port != 0 || b.IsNi();
+  if (!anyBoard)
+    ABoards[0].base_port = kFallbackBase;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const TBoard& b = ABoards[slot];
+    if (b.base_port)
+      Note("slot " + std::to_string(slot) + ": own board at " + Hex(b.base_port) + " step " +
+           std::to_string(b.io_step));
+  }
+}
+
+void TLibrary::UsePorts(std::unique_ptr<TPortAccess> ports) {
+  APorts = std::move(ports);
+  AEmulated = dynamic_cast<TEmulatedPorts*>(APorts.get());
+  for (TBoard& b : ABoards) {
+    b.base_port = 0;
+    b.initialized = 0;
+  }
+  Discover();
+}
+
+sim::TGpibBus* TLibrary::EmulatedBus(int slot) {
+  if (!AEmulated || slot < 0 || slot >= kSlots)
+    return nullptr;
+  TEmulatedChip* chip = AEmulated->ChipAt(ABoards[slot].base_port);
+  return chip ? &chip->Bus() : nullptr;
+}
+
+int TLibrary::SelectedSlot() {
+  const auto me = std::this_thread::get_id();
+  std::lock_guard lock(AThreadMutex);
+  for (const auto& e : AThreads)
+    if (e.Id == me)
+      return e.Slot;
+  if (AThreads.size() < 32) {
+    AThreads.push_back({me, 0});
+    return 0;
+  }
+  return AThreads[0].Slot; // the table is full: later threads share the first entry
+}
+
+void TLibrary::Select(int board) {
+  if (board < 0 || board >= kSlots)
+    return;
+  const TBoard& b = ABoards[board];
+  if (!b.IsNi() && b.base_port == 0)
+    return;
+  const auto me = std::this_thread::get_id();
+  std::lock_guard lock(AThreadMutex);
+  for (auto& e : AThreads)
+    if (e.Id == me) {
+      e.Slot = board;
+      return;
+    }
+  if (AThreads.size() < 32)
+    AThreads.push_back({me, board});
+  else
+    AThreads[0].Slot = board;
+}
+
+bool TLibrary::Lock(int slot) { return ALocks[slot]->Acquire(ABoards[slot].lock_timeout); }
+bool TLibrary::LockFor(int slot, std::uint32_t timeoutMs) { return ALocks[slot]->Acquire(timeoutMs); }
+
+void TLibrary::Unlock(int slot) {
+  ALocks[slot]->Release();
+  if (Delay) {
+    // A busy wait, as the boards' slow instruments were always given.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Delay);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
+}
+
+} // namespace vork::gpib

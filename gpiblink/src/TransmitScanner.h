@@ -1,0 +1,46 @@
+#pragma once
+// The scanner of the transmit language: splits a text into separators, strings, numbers,
+// keywords and errors by a small state table. It keeps no state beyond one call's text, so
+// concurrent transmits never share a scanner.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vork::gpib {
+
+enum class TTokenKind { tkSEPARATOR, tkERROR, tkNUMBER, tkSTRING, tkKEYWORD };
+
+// Keyword numbers, in table order from 1; kwUNKNOWN is a word that is no keyword.
+enum TKeyword : int {
+  kwUNKNOWN = 0,
+  kwLISTEN, kwTALK, kwUNL, kwUNT, kwEND, kwIFC, kwGET, kwDATA, kwDCL, kwGTL, kwPPC, kwPPD, kwPPE,
+  kwPPU, kwREN, kwSDC, kwSPD, kwSPE, kwTCT, kwMLA, kwMTA, kwCMD, kwLLO, kwEOI, kwSEC,
+};
+
+struct TToken {
+  TTokenKind Kind = TTokenKind::tkSEPARATOR;
+  std::uint8_t Number = 0;     // tkNUMBER: the decimal value modulo 256
+  int Keyword = kwUNKNOWN;     // tkKEYWORD
+  std::string_view Text;       // the token as written; a string without its outer quotes
+};
+
+class TTransmitScanner {
+public:
+  // Reads at most `length` bytes of text, stopping early at a NUL.
+  TTransmitScanner(const char* text, std::size_t length);
+  bool Next(TToken& token);
+
+private:
+  std::string_view AText;
+  std::size_t APos = 0;
+};
+
+// Looks a word up in the keyword table without regard to case.
+int LookUpKeyword(std::string_view word);
+
+// The bytes a string token stands for: a doubled quote inside is one quote.
+std::string StringTokenBytes(std::string_view quoted);
+
+} // namespace vork::gpib

@@ -1,0 +1,193 @@
+#include "GpibBus.h"
+
+#include "Instrument.h"
+
+namespace vork::sim {
+
+namespace {
+// IEEE 488.1 multiline commands the bus itself acts on.
+constexpr std::uint8_t kGTL = 0x01, kSDC = 0x04, kGET = 0x08, kLLO = 0x11, kDCL = 0x14,
+                       kSPE = 0x18, kSPD = 0x19, kUNL = 0x3F, kUNT = 0x5F;
+} // namespace
+
+TGpibBus::TGpibBus() = default;
+TGpibBus::~TGpibBus() = default;
+
+void TGpibBus::Attach(int primary, std::shared_ptr<TInstrument> instrument) {
+  std::lock_guard lock(Mutex);
+  Devices[primary & 0x1F] = std::move(instrument);
+}
+
+void TGpibBus::Detach(int primary) {
+  std::lock_guard lock(Mutex);
+  Devices.erase(primary & 0x1F);
+  AListeners.erase(primary & 0x1F);
+  if (ATalker == (primary & 0x1F))
+    ATalker = -1;
+}
+
+std::shared_ptr<TInstrument> TGpibBus::At(int primary) const {
+  std::lock_guard lock(Mutex);
+  auto it = Devices.find(primary & 0x1F);
+  return it == Devices.end() ? nullptr : it->second;
+}
+
+void TGpibBus::Record(std::uint8_t value, bool atn, bool eoi, bool fromDevice) {
+  ++ABytesSeen;
+  if (ALog.size() < ALogLimit)
+    ALog.push_back({value, atn, eoi, fromDevice});
+}
+
+void TGpibBus::Command(std::uint8_t byte) {
+  std::lock_guard lock(Mutex);
+  Record(byte, true, false, false);
+  const std::uint8_t b = byte & 0x7F; // DIO8 is not part of a multiline command
+  if (b >= 0x20 && b <= 0x3E) {
+    const int primary = b & 0x1F;
+    if (Devices.count(primary))
+      AListeners.insert(primary);
+    return;
+  }
+  if (b == kUNL) {
+    AListeners.clear();
+    return;
+  }
+  if (b >= 0x40 && b <= 0x5E) {
+    const int primary = b & 0x1F;
+    ATalker = Devices.count(primary) ? primary : -1;
+    return;
+  }
+  if (b == kUNT) {
+    ATalker = -1;
+    return;
+  }
+  if (b >= 0x60) {
+    // A secondary address: instruments here answer at every secondary of their primary.
+    return;
+  }
+  switch (b) {
+  case kGTL:
+    for (int l : AListeners)
+      Devices[l]->SetRemote(false);
+    break;
+  case kSDC:
+    for (int l : AListeners)
+      Devices[l]->DeviceClear();
+    break;
+  case kGET:
+    for (int l : AListeners)
+      Devices[l]->Trigger();
+    break;
+  case kLLO:
+    break;
+  case kDCL:
+    for (auto& [addr, dev] : Devices)
+      dev->DeviceClear();
+    break;
+  case kSPE:
+    ASerialPoll = true;
+    break;
+  case kSPD:
+    ASerialPoll = false;
+    break;
+  default:
+    break; // other universal and addressed commands mean nothing to the simulated devices
+  }
+}
+
+int TGpibBus::Data(std::uint8_t byte, bool eoi) {
+  std::lock_guard lock(Mutex);
+  Record(byte, false, eoi, false);
+  for (int l : AListeners)
+    Devices[l]->Receive(byte, eoi);
+  return static_cast<int>(AListeners.size());
+}
+
+std::optional<TTalkedByte> TGpibBus::Talk() {
+  std::lock_guard lock(Mutex);
+  if (ATalker < 0)
+    return std::nullopt;
+  auto& dev = Devices[ATalker];
+  std::optional<TTalkedByte> out;
+  if (ASerialPoll) {
+    if (!dev->Silent()) // a silent device does not even answer a serial poll
+      out = TTalkedByte{dev->SerialPoll(), false};
+  } else {
+    out = dev->NextByte();
+  }
+  if (out)
+    Record(out->Value, false, out->Eoi, true);
+  return out;
+}
+
+void TGpibBus::InterfaceClear() {
+  std::lock_guard lock(Mutex);
+  AListeners.clear();
+  ATalker = -1;
+  ASerialPoll = false;
+}
+
+void TGpibBus::SetRemoteEnable(bool on) {
+  std::lock_guard lock(Mutex);
+  ARen = on;
+  if (!on)
+    for (auto& [addr, dev] : Devices)
+      dev->SetRemote(false);
+  else
+    for (int l : AListeners)
+      Devices[l]->SetRemote(true);
+}
+
+bool TGpibBus::RemoteEnable() const {
+  std::lock_guard lock(Mutex);
+  return ARen;
+}
+
+bool TGpibBus::ServiceRequest() const {
+  std::lock_guard lock(Mutex);
+  for (auto& [addr, dev] : Devices)
+    if (dev->RequestsService())
+      return true;
+  return false;
+}
+
+std::uint8_t TGpibBus::ParallelPoll() const {
+  std::lock_guard lock(Mutex);
+  std::uint8_t lines = 0;
+  for (auto& [addr, dev] : Devices)
+    lines |= dev->ParallelPollResponse();
+  return lines;
+}
+
+int TGpibBus::Talker() const {
+  std::lock_guard lock(Mutex);
+  return ATalker;
+}
+
+std::vector<int> TGpibBus::Listeners() const {
+  std::lock_guard lock(Mutex);
+  return {AListeners.begin(), AListeners.end()};
+}
+
+std::vector<TBusByte> TGpibBus::Log() const {
+  std::lock_guard lock(Mutex);
+  return ALog;
+}
+
+void TGpibBus::ClearLog() {
+  std::lock_guard lock(Mutex);
+  ALog.clear();
+  ABytesSeen = 0;
+}
+
+void TGpibBus::SetLogLimit(std::size_t limit) {
+  std::lock_guard lock(Mutex);
+  ALogLimit = limit;
+}
+
+std::size_t TGpibBus::BytesSeen() const {
+  std::lock_guard lock(Mutex);
+  return ABytesSeen;
+}
+
+} // namespace vork::sim
