@@ -5,7 +5,9 @@
 #include "base/UserInterface.h"
 #include "values/NumberText.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 
 namespace vork {
 
@@ -111,9 +113,8 @@ void TValueFloat::FormatFromText(const std::string& text, TNotationType& notatio
   const std::string_view trimmed = TrimBlanks(text);
   notation = trimmed.find_first_of("eE") != std::string_view::npos ? ntSCIENTIFIC : ntFIXED;
   const auto point = trimmed.find('.');
-  decimals = point == std::string_view::npos
-                 ? 0
-                 : static_cast<std::int32_t>(trimmed.size() - point - 1);
+  const std::size_t after = point == std::string_view::npos ? 0 : trimmed.size() - point - 1;
+  decimals = static_cast<std::int32_t>(std::min<std::size_t>(after, INT32_MAX));
 }
 
 void TValueFloat::SetAsString(const std::string& text) {
