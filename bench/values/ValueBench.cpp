@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,26 @@ void BM_StringGetFormattedString(benchmark::State& state) {
     benchmark::DoNotOptimize(value.GetFormattedString(vork::ntFIXED, 3));
 }
 BENCHMARK(BM_StringGetFormattedString);
+
+// For scale only: the C library's locale-dependent conversions of the same texts and values.
+void BM_Baseline_strtof(benchmark::State& state) {
+  const auto& texts = FloatTexts();
+  std::size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(std::strtof(texts[i++ % texts.size()].c_str(), nullptr));
+}
+BENCHMARK(BM_Baseline_strtof);
+
+void BM_Baseline_snprintf_g15(benchmark::State& state) {
+  const std::vector<double> values = {0.1f, 2.5f, -1500.0f, 1.2345678e-7f};
+  std::size_t i = 0;
+  char buf[64];
+  for (auto _ : state) {
+    std::snprintf(buf, sizeof buf, "%.15G", values[i++ % values.size()]);
+    benchmark::DoNotOptimize(std::string(buf));
+  }
+}
+BENCHMARK(BM_Baseline_snprintf_g15);
 
 } // namespace
 
