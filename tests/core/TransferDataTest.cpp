@@ -1,6 +1,6 @@
 // The tabular exchange form: series, truncation, and the delimited text both ways.
 
-#include "base/UserInterface.h"
+#include "ScriptedUI.h"
 #include "transfer/TransferData.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +10,6 @@
 
 namespace vork {
 namespace {
-
-class TRecordingUser : public TUserInterface {
-public:
-  void Message(const std::string& text) override { Messages.push_back(text); }
-  void Warning(const std::string& title, const std::string& text) override {
-    Messages.push_back(title + ": " + text);
-  }
-  bool YesNo(const std::string&, const std::string&) override { return false; }
-  TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Cancel; }
-  std::vector<std::string> Messages;
-};
 
 // The lines of a text, without their CR LF, the way the clipboard reader hands them over.
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -50,7 +39,7 @@ protected:
     second->SetPoint(0, 7.0f, 0.125f);
   }
   TTransferData Data;
-  TRecordingUser User;
+  test::TScriptedUI User;
 };
 
 TEST_F(TransferDataTest, ToTextLeavesEmptyCellsForShorterSeries) {
@@ -120,7 +109,7 @@ TEST_F(TransferDataTest, RoundTripThroughTextKeepsPointsAndEndsShortSeries) {
     }
     EXPECT_TRUE(copy.GetSeries(1)->IsClosed());
   }
-  EXPECT_TRUE(User.Messages.empty());
+  EXPECT_TRUE(User.Texts().empty());
 }
 
 TEST(TransferDataFromTextTest, EmptyXCellsTruncate) {
@@ -168,9 +157,9 @@ TEST(TransferDataFromTextTest, BadNumberStopsAndKeepsWhatWasRead) {
   };
   for (const auto& c : cases) {
     TTransferData data;
-    TRecordingUser user;
+    test::TScriptedUI user;
     EXPECT_FALSE(data.FromText(1, {"1\t2", c.BadLine, "3\t4"}, "\t", &user)) << c.BadLine;
-    EXPECT_EQ(user.Messages, std::vector<std::string>{c.Message});
+    EXPECT_EQ(user.Texts(), std::vector<std::string>{c.Message});
     ASSERT_EQ(data.GetTSCount(), 1);
     EXPECT_EQ(data.GetSeries(0)->GetY(0), 2.0f);
     EXPECT_EQ(data.GetSeries(0)->GetX(2), 0.0f); // never reached
@@ -179,17 +168,17 @@ TEST(TransferDataFromTextTest, BadNumberStopsAndKeepsWhatWasRead) {
 
 TEST(TransferSeriesTest, LoadFromStringsSkipsEmptyCellsAndAbortsOnBadText) {
   TTransferSeries series("s", 4);
-  TRecordingUser user;
+  test::TScriptedUI user;
   EXPECT_TRUE(series.LoadFromStrings({" 1 ", "", "3", "4"}, {"10", "20", " ", "40"}, &user));
   EXPECT_EQ(series.GetX(0), 1.0f);
   EXPECT_EQ(series.GetY(1), 0.0f);
   EXPECT_EQ(series.GetX(2), 0.0f);
   EXPECT_EQ(series.GetY(3), 40.0f);
-  EXPECT_TRUE(user.Messages.empty());
+  EXPECT_TRUE(user.Texts().empty());
 
   TTransferSeries bad("b", 3);
   EXPECT_FALSE(bad.LoadFromStrings({"1", "2", "3"}, {"5", "oops", "7"}, &user));
-  EXPECT_EQ(user.Messages,
+  EXPECT_EQ(user.Texts(),
             std::vector<std::string>{"'oops' is not a valid floating point value Transfer Aborted"});
   EXPECT_EQ(bad.GetY(0), 5.0f);
   EXPECT_EQ(bad.GetX(2), 0.0f);

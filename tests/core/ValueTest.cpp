@@ -1,7 +1,7 @@
 // Single values: text in and out in every notation, bad text, binary words, Assign and Add.
 
 #include "base/Errors.h"
-#include "base/UserInterface.h"
+#include "ScriptedUI.h"
 #include "values/Value.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +14,6 @@
 
 namespace vork {
 namespace {
-
-// Records what the values tell the user.
-class TRecordingUser : public TUserInterface {
-public:
-  void Message(const std::string& text) override { Messages.push_back(text); }
-  void Warning(const std::string& title, const std::string& text) override {
-    Messages.push_back(title + ": " + text);
-  }
-  bool YesNo(const std::string&, const std::string&) override { return false; }
-  TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Cancel; }
-  std::vector<std::string> Messages;
-};
 
 std::string ErrorOf(TValue& value, const std::string& text) {
   try {
@@ -306,20 +294,22 @@ TEST(ValueTest, AddAndConversions) {
 }
 
 TEST(ValueTest, IsValidStringAndCheckTypeShowTheTypeMessage) {
-  TRecordingUser user;
+  test::TScriptedUI user;
   EXPECT_TRUE(TValue::CheckType(eatINTEGER, "3.7", &user));
   EXPECT_FALSE(TValue::CheckType(eatINTEGER, "x1", &user));
   EXPECT_FALSE(TValue::CheckType(eatFLOAT, "1e39", &user));
   EXPECT_TRUE(TValue::CheckType(eatFLOAT, "-1.5e-3", &user));
   EXPECT_TRUE(TValue::CheckType(eatSTRING, "", &user));
   EXPECT_FALSE(TValue::CheckType(eatFLOAT, "abc", nullptr)); // silent
-  EXPECT_EQ(user.Messages, (std::vector<std::string>{"The value x1 is not an integer.",
+  EXPECT_EQ(user.Texts(), (std::vector<std::string>{"The value x1 is not an integer.",
                                                      "The value 1e39 is not a float value"}));
 
-  user.Messages.clear();
+  for (const auto& shown : user.Shown())
+    EXPECT_EQ(shown.Kind, "message"); // a plain message box, no title
+  user.Clear();
   EXPECT_FALSE(TValueString().IsValidString("", &user));
   EXPECT_TRUE(TValueString().IsValidString(" ", &user));
-  EXPECT_TRUE(user.Messages.empty());
+  EXPECT_TRUE(user.Texts().empty());
 }
 
 TEST(ValueTest, CreateGivesTheZeroValueOfEachType) {
