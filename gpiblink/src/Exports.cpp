@@ -33,7 +33,11 @@ int Store(int* status, int value) {
   return value;
 }
 
-bool OwnBoardReachable(TLibrary& lib, const TBoard& b) { return b.IsNi() || lib.Ports().Available(); }
+// An own board without a base port is no board: driving ports from 0 upwards would reach
+// whatever the machine has there.
+bool OwnBoardReachable(TLibrary& lib, const TBoard& b) {
+  return b.IsNi() || (b.base_port != 0 && lib.Ports().Available());
+}
 
 void InitializeSlot(TLibrary& lib, int slot, int ownAddress, int level) {
   TBoard& b = lib.Board(slot);
