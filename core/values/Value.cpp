@@ -78,7 +78,9 @@ void TValueInt::Assign(const TValue* other) {
 void TValueInt::SetAsBinary(std::uint32_t word) { PValue = std::bit_cast<std::int32_t>(word); }
 
 bool TValueInt::IsValidString(const std::string& text, TUserInterface* ui) const {
-  if (TextToInt32Truncating(text))
+  // Stricter than SetAsString: typed-in text for an integer must be an integer, while text
+  // from instruments and expressions is truncated.
+  if (TextToInt32(text))
     return true;
   if (ui != nullptr)
     ui->Message(IntegerCheckMessage(text));

@@ -25,7 +25,8 @@ public:
   virtual void Assign(const TValue* other) = 0;
   // Takes a raw 32-bit word from a binary instrument response.
   virtual void SetAsBinary(std::uint32_t word) = 0;
-  // Whether SetAsString would accept text; changes nothing and never raises. On refusal
+  // Whether text is good typed-in text for the type (SetAsString accepts all of it; an
+  // integer accepts only integer text here); changes nothing and never raises. On refusal
   // the type's message goes to ui when one is given.
   virtual bool IsValidString(const std::string& text, TUserInterface* ui) const = 0;
   virtual std::string GetFormattedString(TNotationType notationtype, std::int32_t decimals) const = 0;

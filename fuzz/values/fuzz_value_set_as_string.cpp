@@ -19,8 +19,9 @@ void Exercise(vork::TValue& value, const std::string& text) {
   } catch (const vork::EExperimentError&) {
     taken = false;
   }
-  if (taken != valid && value.GetDataType() != vork::eatSTRING)
-    __builtin_trap(); // IsValidString must predict SetAsString
+  // Text good for typing in must be taken; a float takes exactly that text.
+  if ((valid && !taken) || (value.GetDataType() == vork::eatFLOAT && taken != valid))
+    __builtin_trap();
   for (const auto notation : {vork::ntSTANDARD, vork::ntFIXED, vork::ntSCIENTIFIC})
     for (const std::int32_t decimals : {-1, 0, 3, 18, 1000})
       (void)value.GetFormattedString(notation, decimals);

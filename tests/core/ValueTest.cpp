@@ -43,8 +43,21 @@ TEST(ValueIntTest, StoresTextTruncatedTowardZero) {
     TValueInt value(77);
     value.SetAsString(c.Text);
     EXPECT_EQ(value.GetValue(), c.Expected) << "text: " << c.Text;
-    EXPECT_TRUE(value.IsValidString(c.Text, nullptr)) << "text: " << c.Text;
   }
+}
+
+TEST(ValueIntTest, TypedInTextMustBeAnInteger) {
+  struct TCase {
+    std::string Text;
+    bool Valid;
+  };
+  const std::vector<TCase> cases = {
+      {"3", true},     {" -12 ", true},  {"+5", true},          {"-2147483648", true},
+      {"3.7", false},  {"1e3", false},   {"2147483648", false}, {"", false},
+      {"abc", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TValueInt().IsValidString(c.Text, nullptr), c.Valid) << "text: " << c.Text;
 }
 
 TEST(ValueIntTest, BadTextRaisesTheDumpMessageAndKeepsTheValue) {
@@ -295,13 +308,13 @@ TEST(ValueTest, AddAndConversions) {
 
 TEST(ValueTest, IsValidStringAndCheckTypeShowTheTypeMessage) {
   test::TScriptedUI user;
-  EXPECT_TRUE(TValue::CheckType(eatINTEGER, "3.7", &user));
-  EXPECT_FALSE(TValue::CheckType(eatINTEGER, "x1", &user));
+  EXPECT_TRUE(TValue::CheckType(eatINTEGER, "37", &user));
+  EXPECT_FALSE(TValue::CheckType(eatINTEGER, "3.7", &user));
   EXPECT_FALSE(TValue::CheckType(eatFLOAT, "1e39", &user));
   EXPECT_TRUE(TValue::CheckType(eatFLOAT, "-1.5e-3", &user));
   EXPECT_TRUE(TValue::CheckType(eatSTRING, "", &user));
   EXPECT_FALSE(TValue::CheckType(eatFLOAT, "abc", nullptr)); // silent
-  EXPECT_EQ(user.Texts(), (std::vector<std::string>{"The value x1 is not an integer.",
+  EXPECT_EQ(user.Texts(), (std::vector<std::string>{"The value 3.7 is not an integer.",
                                                      "The value 1e39 is not a float value"}));
 
   for (const auto& shown : user.Shown())
