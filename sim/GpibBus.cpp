@@ -15,15 +15,27 @@ TGpibBus::~TGpibBus() = default;
 
 void TGpibBus::Attach(int primary, std::shared_ptr<TInstrument> instrument) {
   std::lock_guard lock(Mutex);
+  if (ATalker == (primary & 0x1F))
+    ATalkerDevice = instrument.get();
   Devices[primary & 0x1F] = std::move(instrument);
+  RebuildListeners();
+}
+
+void TGpibBus::RebuildListeners() {
+  AListenerDevices.clear();
+  for (int l : AListeners)
+    AListenerDevices.push_back(Devices[l].get());
 }
 
 void TGpibBus::Detach(int primary) {
   std::lock_guard lock(Mutex);
   Devices.erase(primary & 0x1F);
   AListeners.erase(primary & 0x1F);
-  if (ATalker == (primary & 0x1F))
+  RebuildListeners();
+  if (ATalker == (primary & 0x1F)) {
     ATalker = -1;
+    ATalkerDevice = nullptr;
+  }
 }
 
 std::shared_ptr<TInstrument> TGpibBus::At(int primary) const {
@@ -44,21 +56,27 @@ void TGpibBus::Command(std::uint8_t byte) {
   const std::uint8_t b = byte & 0x7F; // DIO8 is not part of a multiline command
   if (b >= 0x20 && b <= 0x3E) {
     const int primary = b & 0x1F;
-    if (Devices.count(primary))
+    if (Devices.count(primary)) {
       AListeners.insert(primary);
+      RebuildListeners();
+    }
     return;
   }
   if (b == kUNL) {
     AListeners.clear();
+    RebuildListeners();
     return;
   }
   if (b >= 0x40 && b <= 0x5E) {
     const int primary = b & 0x1F;
-    ATalker = Devices.count(primary) ? primary : -1;
+    const auto it = Devices.find(primary);
+    ATalker = it == Devices.end() ? -1 : primary;
+    ATalkerDevice = it == Devices.end() ? nullptr : it->second.get();
     return;
   }
   if (b == kUNT) {
     ATalker = -1;
+    ATalkerDevice = nullptr;
     return;
   }
   if (b >= 0x60) {
@@ -98,16 +116,16 @@ void TGpibBus::Command(std::uint8_t byte) {
 int TGpibBus::Data(std::uint8_t byte, bool eoi) {
   std::lock_guard lock(Mutex);
   Record(byte, false, eoi, false);
-  for (int l : AListeners)
-    Devices[l]->Receive(byte, eoi);
-  return static_cast<int>(AListeners.size());
+  for (TInstrument* l : AListenerDevices)
+    l->Receive(byte, eoi);
+  return static_cast<int>(AListenerDevices.size());
 }
 
 std::optional<TTalkedByte> TGpibBus::Talk() {
   std::lock_guard lock(Mutex);
   if (ATalker < 0)
     return std::nullopt;
-  auto& dev = Devices[ATalker];
+  TInstrument* dev = ATalkerDevice;
   std::optional<TTalkedByte> out;
   if (ASerialPoll) {
     if (!dev->Silent()) // a silent device does not even answer a serial poll
@@ -123,7 +141,9 @@ std::optional<TTalkedByte> TGpibBus::Talk() {
 void TGpibBus::InterfaceClear() {
   std::lock_guard lock(Mutex);
   AListeners.clear();
+  RebuildListeners();
   ATalker = -1;
+  ATalkerDevice = nullptr;
   ASerialPoll = false;
 }
 

@@ -67,6 +67,7 @@ public:
 
 private:
   void Record(std::uint8_t value, bool atn, bool eoi, bool fromDevice);
+  void RebuildListeners();
 
   mutable std::mutex Mutex;
   std::map<int, std::shared_ptr<TInstrument>> Devices;
@@ -74,7 +75,9 @@ private:
   std::size_t ALogLimit = 1u << 20;
   std::size_t ABytesSeen = 0;
   std::set<int> AListeners;
+  std::vector<TInstrument*> AListenerDevices; // the listeners' instruments, owned through Devices
   int ATalker = -1;
+  TInstrument* ATalkerDevice = nullptr; // owned through Devices
   bool ASerialPoll = false;
   bool ARen = false;
 };

@@ -11,8 +11,10 @@ namespace vork::sim {
 namespace {
 
 constexpr std::uint8_t kRsv = 0x40;
-// Keep the message log of a long-running demo bounded.
-constexpr std::size_t kMessageLogLimit = 10000;
+// Keep the message log of a long-running demo or a benchmark bounded: the latest messages,
+// each cut to a length no test or trace needs more of.
+constexpr std::size_t kMessageLogLimit = 1000;
+constexpr std::size_t kMessageLogBytes = 65536;
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return !tail.empty() && s.size() >= tail.size() &&
@@ -30,7 +32,11 @@ std::string Block(const TBlockDef& block, const std::string& text) {
       data[i] = static_cast<char>(i & 0xFF);
   }
   const std::string length = std::to_string(block.Size);
-  return "#" + std::to_string(length.size()) + length + data;
+  std::string out = "#";
+  out += std::to_string(length.size());
+  out += length;
+  out += data;
+  return out;
 }
 
 } // namespace
@@ -57,8 +63,9 @@ void TInstrument::Receive(std::uint8_t byte, bool eoi) {
 }
 
 void TInstrument::Handle(const std::string& message) {
-  if (AMessages.size() < kMessageLogLimit)
-    AMessages.push_back(message);
+  if (AMessages.size() >= kMessageLogLimit)
+    AMessages.erase(AMessages.begin());
+  AMessages.push_back(message.substr(0, kMessageLogBytes));
   int delayMs = Def.DelayMs;
   const std::string reply = Reply(message, delayMs);
   if (!reply.empty())
@@ -69,6 +76,7 @@ void TInstrument::Queue(const std::string& bytes, int delayMs) {
   // A new reply replaces an unread one, as an instrument's output buffer does on a new query.
   AOutput.assign(bytes.begin(), bytes.end());
   AReadyAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+  AReady = delayMs <= 0;
   UpdateMav();
 }
 
@@ -148,8 +156,13 @@ std::string TInstrument::Reply(const std::string& message, int& delayMs) {
 
 std::optional<TTalkedByte> TInstrument::NextByte() {
   std::lock_guard lock(Mutex);
-  if (ASilent || AOutput.empty() || std::chrono::steady_clock::now() < AReadyAt)
+  if (ASilent || AOutput.empty())
     return std::nullopt;
+  if (!AReady) {
+    if (std::chrono::steady_clock::now() < AReadyAt)
+      return std::nullopt;
+    AReady = true; // the clock is not read again for the rest of this reply
+  }
   TTalkedByte b{AOutput.front(), AOutput.size() == 1};
   AOutput.pop_front();
   UpdateMav();

@@ -38,7 +38,7 @@ public:
   void SetSilent(bool silent);
   void SetDelayMs(int ms);
   void QueueReply(const std::string& bytes); // as if a query had produced it (no terminator added)
-  std::vector<std::string> Messages() const; // every complete message received, in order
+  std::vector<std::string> Messages() const; // the latest complete messages received, in order
   std::string Pending() const;          // bytes received that do not yet end a message
   bool Remote() const;
   bool Silent() const;
@@ -59,6 +59,7 @@ private:
   std::string AInput;
   std::deque<std::uint8_t> AOutput;
   std::chrono::steady_clock::time_point AReadyAt{};
+  bool AReady = true;
   std::uint8_t AStatus = 0;
   bool ASilent = false;
   bool ARemote = false;

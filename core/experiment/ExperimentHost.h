@@ -14,6 +14,8 @@ namespace vork {
 
 class TExperimentObject;
 class TExpAttribute;
+class TDataFormView;
+class TChangeVarView;
 
 // Results of a dialog, as Edit() returns them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -44,6 +46,10 @@ public:
   // Opens the dialog of an object on it; returns the dialog's result.
   virtual int EditObject(TExperimentObject& /*object*/) { return mrCancel; }
   virtual int EditAttribute(TExpAttribute& /*attribute*/) { return mrCancel; }
+  // The views of the variable dialog and of the rename-or-reassign dialog; null where the
+  // program shows none (the dialogs then count as cancelled).
+  virtual TDataFormView* DataFormView() { return nullptr; }
+  virtual TChangeVarView* ChangeVarView() { return nullptr; }
 
 private:
   TUserInterface* FUI;

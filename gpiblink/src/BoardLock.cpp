@@ -37,12 +37,28 @@ TBoardLock::~TBoardLock() {
     ::close(AFd);
 }
 
+bool TBoardLock::LockInProcess(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(AStateMutex);
+  if (!AFree.wait_until(lock, deadline, [this] { return !AHeld; }))
+    return false;
+  AHeld = true;
+  return true;
+}
+
+void TBoardLock::UnlockInProcess() {
+  {
+    std::lock_guard lock(AStateMutex);
+    AHeld = false;
+  }
+  AFree.notify_one();
+}
+
 bool TBoardLock::Acquire(std::uint32_t timeoutMs) {
   using Clock = std::chrono::steady_clock;
   // Cap the wait where the clock arithmetic stays safe (about 24 days).
   const auto wait = std::chrono::milliseconds(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFFu));
   const auto deadline = Clock::now() + wait;
-  if (!AMutex.try_lock_until(deadline))
+  if (!LockInProcess(deadline))
     return false;
   if (AFd < 0)
     return true;
@@ -55,7 +71,7 @@ bool TBoardLock::Acquire(std::uint32_t timeoutMs) {
       return true;
     }
     if (Clock::now() >= deadline) {
-      AMutex.unlock();
+      UnlockInProcess();
       return false;
     }
     std::this_thread::sleep_for(pause);
@@ -66,7 +82,7 @@ bool TBoardLock::Acquire(std::uint32_t timeoutMs) {
 void TBoardLock::Release() {
   if (AFd >= 0)
     ::flock(AFd, LOCK_UN);
-  AMutex.unlock();
+  UnlockInProcess();
 }
 
 } // namespace vork::gpib

@@ -5,6 +5,7 @@
 // the kernel releases when a holder dies, so a crashed program never leaves a board locked.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -28,7 +29,14 @@ public:
   const std::string& Path() const { return APath; }
 
 private:
-  std::timed_mutex AMutex;
+  bool LockInProcess(std::chrono::steady_clock::time_point deadline);
+  void UnlockInProcess();
+
+  // The in-process part: a flag under a mutex with a condition variable, which every
+  // sanitizer understands (timed mutexes lock through calls some of them do not see).
+  std::mutex AStateMutex;
+  std::condition_variable AFree;
+  bool AHeld = false;
   std::string APath;
   int AFd = -1;
 };
