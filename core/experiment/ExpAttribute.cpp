@@ -1,11 +1,14 @@
 #include "experiment/ExpAttribute.h"
 
 #include "base/Assert.h"
+#include "base/Errors.h"
 #include "clipboard/CopyScript.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "experiment/Listing.h"
 #include "scripts/AttributeScript.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
 #include "variables/Variable.h"
 
 #include <algorithm>
@@ -55,10 +58,18 @@ void TExpAttribute::DetachUsers() {
   }
   std::vector<TVariable*> users;
   users.swap(Pvariablelist);
-  std::vector<TScript*> doomed;
+  // Every reference lets go first. Then each command is asked once, with its first
+  // reference: a command that keeps itself (a Decision losing its condition) may destroy
+  // its other references to this attribute while answering.
+  std::vector<std::pair<TScript*, TVariable*>> asked;
   for (TVariable* ref : users) {
     ref->DetachAttribute();
     TScript* owner = ref->GetScriptOwner();
+    if (std::none_of(asked.begin(), asked.end(), [owner](const auto& a) { return a.first == owner; }))
+      asked.emplace_back(owner, ref);
+  }
+  std::vector<TScript*> doomed;
+  for (const auto& [owner, ref] : asked) {
     auto* script = dynamic_cast<TAttributeScript*>(owner);
     if (script && script->AttributeDeleted(ref)) AddOnce(doomed, owner);
   }
@@ -112,6 +123,37 @@ void TExpAttribute::ApplyTypeChange() {
   }
   DestroyScripts(*FExperiment, concerned, [](TAttributeScript& s) { s.DropAfterTypeChange(); });
   RefreshUserTexts();
+}
+
+void TExpAttribute::WriteAttributeRecord(TWriteFile& writer) {
+  std::int32_t count = UseCount();
+  if (const std::vector<TVariable*>* saved = writer.BlockVariableList())
+    count = static_cast<std::int32_t>(std::count_if(Pvariablelist.begin(), Pvariablelist.end(), [saved](TVariable* ref) {
+      return std::find(saved->begin(), saved->end(), ref) != saved->end();
+    }));
+  writer.WriteInt32(count);
+  if (count > 0) writer.WriteInt32(writer.ObjectId(this));
+}
+
+void TExpAttribute::ReadAttributeRecord(TReadFile& reader) {
+  AExpAttNode->SetText(AttributeName);
+  const std::int32_t count = reader.ReadInt32();
+  if (count < 0) throw EReadError("Error reading attribute");
+  if (count == 0) return;
+  const std::int32_t id = reader.ReadInt32();
+  std::vector<TVariable*>& waiting = reader.VariableList();
+  std::int32_t bound = 0;
+  for (std::size_t i = 0; i < waiting.size();) {
+    TVariable* ref = waiting[i];
+    if (ref->ResolveReference(this, id)) {
+      ++bound;
+      // Drop every entry of it, should it have been listed twice.
+      waiting.erase(std::remove(waiting.begin(), waiting.end(), ref), waiting.end());
+    } else {
+      ++i;
+    }
+  }
+  if (bound != count) throw EReadError("Error reading attribute");
 }
 
 bool TExpAttribute::IsReferencedBy(const TVariable* ref) const {

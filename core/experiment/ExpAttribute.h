@@ -14,6 +14,8 @@ class TExperiment;
 class TVariable;
 class TCopyScript;
 class TListing;
+class TWriteFile;
+class TReadFile;
 enum TExpAttType : signed char;
 
 enum TExpAttViewKind { ATTRIBUTE = 0, LIST = 1 };
@@ -55,6 +57,15 @@ public:
   void ClearCopyScript() { Pcopyscript = nullptr; }
   // Refreshes the node text of every distinct command that uses the attribute.
   void RefreshUserTexts();
+
+  // The attribute reference record, written by every attribute after its own fields: Int32
+  // use count (a block-mode writer counts only the users in its BlockVariableList) and, when
+  // above 0, the attribute's ObjectId.
+  void WriteAttributeRecord(TWriteFile& writer);
+  // Reads it back: the node shows AttributeName, and every reference waiting in the
+  // reader's VariableList with the stored id is bound and taken off the list. A negative
+  // count, or a number bound other than the count, raises EReadError "Error reading attribute".
+  void ReadAttributeRecord(TReadFile& reader);
 
   std::string AttributeName;
   TCopyScript* Pcopyscript = nullptr;

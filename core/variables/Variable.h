@@ -2,6 +2,11 @@
 // The base of the reference objects through which commands use attributes (variables,
 // outputs, data files). A reference registers with its attribute, so that the attribute
 // always knows its users and can refuse or propagate changes of type and deletion.
+//
+// Loading: a reference's Read stores the attribute's object id as PendingID and puts the
+// reference on the reader's VariableList; the attribute's record, read later, binds every
+// waiting reference with its id (ResolveReference) and takes it off the list. Callers of
+// Read therefore never add the reference to that list themselves.
 
 #include "base/Object.h"
 #include "values/ExpAttType.h"
@@ -33,6 +38,39 @@ public:
 
   TScript* ScriptOwner;
   std::int32_t PendingID = -1; // object id read from a file, -1 when none
+
+protected:
+  // Moves this reference from the users of slot's attribute to those of attribute and
+  // stores attribute in slot (null unbinds).
+  void Rebind(TExpAttribute*& slot, TExpAttribute* attribute);
+  // In a block-mode writer, lists this reference among the references the file holds, so
+  // that attribute records count only those users.
+  void NoteWritten(TWriteFile& writer);
+  // Reads an object id as PendingID and puts the reference on the reader's VariableList.
+  void ReadPendingID(TReadFile& reader);
+  // The owning command's text follows a change of binding.
+  void RefreshOwnerText();
+};
+
+// A reference to any attribute by object id: the common part of output and data-file
+// references. The attribute must be of the class the subclass accepts (Accepts).
+class TVariableAttribute : public TVariable {
+public:
+  using TVariable::TVariable;
+  ~TVariableAttribute() override;
+
+  void DetachAttribute() override { FAttribute = nullptr; }
+  bool ResolveReference(TObject* attribute, std::int32_t id) override;
+  // The record: ObjectId of the attribute.
+  void Write(TWriteFile& writer) override;
+  void Read(TReadFile& reader) override;
+
+  TExpAttribute* GetAttribute() const { return FAttribute; }
+  void SetAttribute(TExpAttribute* attribute);
+
+protected:
+  virtual bool Accepts(const TExpAttribute& attribute) const = 0;
+  TExpAttribute* FAttribute = nullptr;
 };
 
 } // namespace vork

@@ -1,0 +1,48 @@
+#include "variables/CopyVariableData.h"
+
+#include "variables/Data.h"
+#include "variables/VariableData.h"
+
+namespace vork {
+
+TCopyVariableData::TCopyVariableData(TCopyScript* owner, TData* data, TDataSingle* counter, std::int32_t index)
+    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {
+  Enable();
+}
+
+TCopyVariableData::~TCopyVariableData() {
+  if (!Powner) return;
+  if (Data && Data->Pcopyscript == Powner) Data->ClearCopyScript();
+  if (ACounter && ACounter->Pcopyscript == Powner) ACounter->ClearCopyScript();
+}
+
+void TCopyVariableData::Enable() {
+  if (!Powner) return;
+  if (Data) Data->SetCopyScript(Powner);
+  if (ACounter) ACounter->SetCopyScript(Powner);
+}
+
+void TCopyVariableData::Disable() {
+  if (Powner) {
+    if (Data && Data->Pcopyscript == Powner) Data->ClearCopyScript();
+    if (ACounter && ACounter->Pcopyscript == Powner) ACounter->ClearCopyScript();
+  }
+  Data = nullptr;
+  ACounter = nullptr;
+}
+
+std::unique_ptr<TVariableData> TCopyVariableData::MakeReference(TScript* scriptOwner) const {
+  if (!Data) return nullptr;
+  std::unique_ptr<TVariableData> ref = MakeVariableReference(scriptOwner, Data);
+  if (auto* array = dynamic_cast<TVariableDataArray*>(ref.get())) {
+    if (ACounter)
+      array->ArrayIndex().SetIndexVariable(ACounter);
+    else if (AIndex >= 0)
+      array->ArrayIndex().SetIndex(AIndex);
+    else
+      array->ArrayIndex().SetEntireArray();
+  }
+  return ref;
+}
+
+} // namespace vork
