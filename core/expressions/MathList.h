@@ -1,0 +1,67 @@
+#pragma once
+// A parsed expression ready to evaluate: its evaluable objects in postfix order, owned by
+// one command. Built once from the parser's postfix tokens (or read from a file, or rebuilt
+// from a clipboard copy); evaluating it allocates nothing.
+
+#include "expressions/MathToken.h"
+#include "expressions/VORKMath.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TCopyScript;
+class TReadFile;
+class TScript;
+class TVRKMathListCopy;
+class TWriteFile;
+
+class TVORKMathList {
+public:
+  explicit TVORKMathList(TScript* owner) : Powner(owner) {}
+  TVORKMathList(const TVORKMathList&) = delete;
+  TVORKMathList& operator=(const TVORKMathList&) = delete;
+  ~TVORKMathList();
+
+  // Replaces the contents with one evaluable object per postfix token.
+  void Build(const std::vector<std::unique_ptr<TMathTokenRP>>& postfix);
+  // Makes the list ready for a run: any evaluation abandoned by an error is forgotten.
+  void Prepare() { FStack.Clear(); }
+  // The value of the expression now. Arithmetic errors raise EExperimentError.
+  TMathValue Evaluate();
+  // The result as text, the form in which Calculate stores it: a lone operand gives its own
+  // text (a lone variable passes its value on unchanged), any other result its value's text.
+  std::string EvaluateText();
+
+  // Record: Int32 count, then per entry Int32 math type and the entry's record.
+  void Write(TWriteFile& writer) const;
+  // Replaces the contents from reader. Malformed records raise EReadError and leave the
+  // list empty; depth counts the enclosing function arguments.
+  void Read(TReadFile& reader, int depth = 0);
+  // After loading: every variable operand must be bound (EReadError otherwise).
+  void CheckAfterLoad() const;
+
+  std::unique_ptr<TVRKMathListCopy> MakeCopy(TCopyScript* copyscript) const;
+  // Replaces the contents by objects rebuilt from copy for this list's command.
+  void SetUpFromCopy(const TVRKMathListCopy& copy);
+
+  std::size_t Count() const { return Pmathlist.size(); }
+  TVORKMath& Item(std::size_t index) const { return *Pmathlist[index]; }
+  TScript* Owner() const { return Powner; }
+
+  // The deepest nesting of function arguments that a file may hold.
+  static constexpr int kMaxDepth = 100;
+
+private:
+  // Checks that the entries reduce to exactly one value and sizes the stack for them.
+  bool Seal();
+
+  std::vector<std::unique_ptr<TVORKMath>> Pmathlist;
+  TMathStack FStack;
+  TScript* Powner;
+};
+
+} // namespace vork

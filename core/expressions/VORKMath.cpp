@@ -1,0 +1,376 @@
+#include "expressions/VORKMath.h"
+
+#include "base/Assert.h"
+#include "base/Errors.h"
+#include "expressions/MathCopy.h"
+#include "expressions/MathList.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
+#include "values/NumberText.h"
+#include "variables/CopyVariableData.h"
+#include "variables/Data.h"
+#include "variables/VariableData.h"
+
+#include <bit>
+#include <cmath>
+
+namespace vork {
+
+TOperandCode FunctionOperandCode(TMathFunction function) {
+  switch (function) {
+  case mfSIN: return ocSIN;
+  case mfCOS: return ocCOS;
+  case mfTAN: return ocTAN;
+  case mfEXP: return ocEXP;
+  case mfLN: return ocLN;
+  case mfLOG: return ocLOG;
+  case mfSQRT: return ocSQRT;
+  case mfABS: return ocABS;
+  case mfFLOAT: return ocFLOATFUNCTION;
+  case mfBINARY: return ocBINARYFUNCTION;
+  }
+  VORK_ASSERT(!"unknown function");
+  return ocABS;
+}
+
+// ---------------------------------------------------------------------------------------
+// Values and the stack
+
+std::int32_t TMathValue::GetInteger() const { return Kind == mvFLOAT ? TruncToInt32(Float) : Integer; }
+
+std::string TMathValue::GetString() const {
+  switch (Kind) {
+  case mvBINARY: {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text(8, '0');
+    auto word = std::bit_cast<std::uint32_t>(Integer);
+    for (int k = 7; k >= 0; --k, word >>= 4) text[static_cast<std::size_t>(k)] = kHex[word & 15u];
+    return text;
+  }
+  case mvFLOAT: return FormatGeneral(Float, 15);
+  case mvINTEGER: return Int32ToText(Integer);
+  case mvUNSIGNED: return UInt32ToText(std::bit_cast<std::uint32_t>(Integer));
+  }
+  return {};
+}
+
+void TMathStack::Push(const TMathValue& value) {
+  VORK_ASSERT(FTop < FValues.size());
+  FValues[FTop++] = value;
+}
+
+TMathValue TMathStack::Pop() {
+  VORK_ASSERT(FTop > 0);
+  return FValues[--FTop];
+}
+
+TMathValue& TMathStack::Top() {
+  VORK_ASSERT(FTop > 0);
+  return FValues[FTop - 1];
+}
+
+// ---------------------------------------------------------------------------------------
+// Operands
+
+void TVORKOperand::Write(TWriteFile& writer) const {
+  writer.WriteInt32(GetOperandType());
+  WriteData(writer);
+}
+
+void TBinaryOperand::WriteData(TWriteFile& writer) const { writer.WriteInt32(Value); }
+void TFloatOperand::WriteData(TWriteFile& writer) const { writer.WriteFloat32(Value); }
+void TIntegerOperand::WriteData(TWriteFile& writer) const { writer.WriteInt32(Value); }
+
+std::unique_ptr<TVRKMathCopy> TBinaryOperand::MakeCopy(TCopyScript*) const {
+  auto copy = std::make_unique<TVRKOperandCopy>(ocBINARY);
+  copy->IntegerValue = Value;
+  return copy;
+}
+
+std::unique_ptr<TVRKMathCopy> TFloatOperand::MakeCopy(TCopyScript*) const {
+  auto copy = std::make_unique<TVRKOperandCopy>(ocFLOAT);
+  copy->FloatValue = Value;
+  return copy;
+}
+
+std::unique_ptr<TVRKMathCopy> TIntegerOperand::MakeCopy(TCopyScript*) const {
+  auto copy = std::make_unique<TVRKOperandCopy>(ocINTEGER);
+  copy->IntegerValue = Value;
+  return copy;
+}
+
+TVariableOperand::TVariableOperand(std::unique_ptr<TVariableData> reference, TScript* owner)
+    : Pvariable(std::move(reference)), Powner(owner) {
+  VORK_ASSERT(Pvariable);
+}
+
+TVariableOperand::~TVariableOperand() = default;
+
+TMathValue TVariableOperand::GetValue() { return TMathValue::Number(Pvariable->GetAsFloat()); }
+
+std::int32_t TVariableOperand::GetInteger() { return Pvariable->GetAsInteger(); }
+
+std::string TVariableOperand::GetString() { return Pvariable->GetAsString(); }
+
+void TVariableOperand::WriteData(TWriteFile& writer) const {
+  writer.WriteByte(Pvariable->IsArray() ? 1 : 0);
+  Pvariable->Write(writer);
+}
+
+std::unique_ptr<TVRKMathCopy> TVariableOperand::MakeCopy(TCopyScript* copyscript) const {
+  auto copy = std::make_unique<TVRKOperandCopy>(ocVARIABLE);
+  copy->Variable = Pvariable->MakeCopyData(copyscript);
+  return copy;
+}
+
+void TVariableOperand::CheckAfterLoad() const {
+  if (!Pvariable->IsBound()) throw EReadError(kMsgOperandNotDefined);
+}
+
+std::unique_ptr<TVORKOperand> TVORKOperand::Read(TReadFile& reader, TOperandCode code, TScript* owner, int depth) {
+  switch (code) {
+  case ocBINARY: return std::make_unique<TBinaryOperand>(reader.ReadInt32());
+  case ocFLOAT: return std::make_unique<TFloatOperand>(reader.ReadFloat32());
+  case ocINTEGER: return std::make_unique<TIntegerOperand>(reader.ReadInt32());
+  case ocVARIABLE: {
+    const std::uint8_t isArray = reader.ReadByte();
+    if (isArray > 1) throw EReadError("Bad variable operand in an expression");
+    std::unique_ptr<TVariableData> reference;
+    if (isArray)
+      reference = std::make_unique<TVariableDataArray>(owner);
+    else
+      reference = std::make_unique<TVariableDataSingle>(owner);
+    // The reference waits on the reader's variable list for its variable's record.
+    reference->Read(reader);
+    return std::make_unique<TVariableOperand>(std::move(reference), owner);
+  }
+  case ocFLOATFUNCTION:
+  case ocBINARYFUNCTION:
+  case ocEXP:
+  case ocLN:
+  case ocLOG:
+  case ocSQRT:
+  case ocABS:
+  case ocSIN:
+  case ocCOS:
+  case ocTAN: {
+    auto argument = std::make_unique<TVORKMathList>(owner);
+    argument->Read(reader, depth + 1);
+    bool radians = false;
+    if (code == ocSIN || code == ocCOS || code == ocTAN) {
+      const std::int32_t flag = reader.ReadInt32();
+      if (flag != 0 && flag != 1) throw EReadError("Bad radians flag in an expression");
+      radians = flag == 1;
+    }
+    return TVORKFunction::Create(code, std::move(argument), radians, owner);
+  }
+  }
+  throw EReadError("Unknown operand code in an expression");
+}
+
+// ---------------------------------------------------------------------------------------
+// Functions
+
+TVORKFunction::TVORKFunction(std::unique_ptr<TVORKMathList> argument, TScript* owner)
+    : Pvorklist(std::move(argument)), Powner(owner) {
+  VORK_ASSERT(Pvorklist);
+}
+
+TVORKFunction::~TVORKFunction() = default;
+
+TMathValue TVORKFunction::GetValue() { return Compute(Pvorklist->Evaluate()); }
+
+void TVORKFunction::WriteData(TWriteFile& writer) const { Pvorklist->Write(writer); }
+
+std::unique_ptr<TVRKMathCopy> TVORKFunction::MakeCopy(TCopyScript* copyscript) const {
+  return std::make_unique<TVRKFunctionCopy>(GetOperandType(), Pvorklist->MakeCopy(copyscript));
+}
+
+void TVORKFunction::CheckAfterLoad() const { Pvorklist->CheckAfterLoad(); }
+
+std::unique_ptr<TVORKFunction> TVORKFunction::Create(TOperandCode code, std::unique_ptr<TVORKMathList> argument,
+                                                     bool radians, TScript* owner) {
+  switch (code) {
+  case ocFLOATFUNCTION: return std::make_unique<TFloatFunction>(std::move(argument), owner);
+  case ocBINARYFUNCTION: return std::make_unique<TBinaryFunction>(std::move(argument), owner);
+  case ocEXP: return std::make_unique<TExpFunction>(std::move(argument), owner);
+  case ocLN: return std::make_unique<TLNFunction>(std::move(argument), owner);
+  case ocLOG: return std::make_unique<TLogFunction>(std::move(argument), owner);
+  case ocSQRT: return std::make_unique<TSqrtFunction>(std::move(argument), owner);
+  case ocABS: return std::make_unique<TAbsFunction>(std::move(argument), owner);
+  case ocSIN: return std::make_unique<TSinFunction>(std::move(argument), radians, owner);
+  case ocCOS: return std::make_unique<TCosFunction>(std::move(argument), radians, owner);
+  case ocTAN: return std::make_unique<TTanFunction>(std::move(argument), radians, owner);
+  case ocBINARY:
+  case ocFLOAT:
+  case ocINTEGER:
+  case ocVARIABLE: break;
+  }
+  VORK_ASSERT(!"not a function code");
+  return nullptr;
+}
+
+TMathValue TFloatFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Single(static_cast<float>(argument.GetInteger()));
+}
+
+TMathValue TBinaryFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Unsigned(TruncToInt32(argument.GetFloat()));
+}
+
+TMathValue TExpFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Single(static_cast<float>(std::exp(argument.GetFloat())));
+}
+
+TMathValue TLNFunction::Compute(const TMathValue& argument) const {
+  const float x = static_cast<float>(argument.GetFloat());
+  if (x < 0) throw EExperimentError("Aborting: Negative number in ln function " + FormatGeneral(x, 15));
+  if (x == 0) throw EExperimentError("Aborting: zero in ln function.");
+  return TMathValue::Single(static_cast<float>(std::log(static_cast<double>(x))));
+}
+
+TMathValue TLogFunction::Compute(const TMathValue& argument) const {
+  const float x = static_cast<float>(argument.GetFloat());
+  if (x < 0) throw EExperimentError("Aborting:  Negative number in log function " + FormatGeneral(x, 15));
+  if (x == 0) throw EExperimentError("Aborting:  Zero in log function");
+  return TMathValue::Single(static_cast<float>(std::log10(static_cast<double>(x))));
+}
+
+TMathValue TSqrtFunction::Compute(const TMathValue& argument) const {
+  const double x = argument.GetFloat();
+  if (x < 0)
+    throw EExperimentError("Aborting:  Negative number in square root function " + FormatGeneral(x, 15));
+  return TMathValue::Single(static_cast<float>(std::sqrt(x)));
+}
+
+TMathValue TAbsFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Single(static_cast<float>(std::fabs(argument.GetFloat())));
+}
+
+TTrigFunction::TTrigFunction(std::unique_ptr<TVORKMathList> argument, bool radians, TScript* owner)
+    : TVORKFunction(std::move(argument), owner), Radians(radians) {}
+
+void TTrigFunction::WriteData(TWriteFile& writer) const {
+  TVORKFunction::WriteData(writer);
+  writer.WriteInt32(Radians ? 1 : 0);
+}
+
+std::unique_ptr<TVRKMathCopy> TTrigFunction::MakeCopy(TCopyScript* copyscript) const {
+  return std::make_unique<TVRKTrigFunctionCopy>(GetOperandType(), Pvorklist->MakeCopy(copyscript), Radians);
+}
+
+double TTrigFunction::Angle(const TMathValue& argument) const {
+  const double x = argument.GetFloat();
+  return Radians ? x : x * 0.017453292519943295;
+}
+
+TMathValue TSinFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Single(static_cast<float>(std::sin(Angle(argument))));
+}
+
+TMathValue TCosFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Single(static_cast<float>(std::cos(Angle(argument))));
+}
+
+TMathValue TTanFunction::Compute(const TMathValue& argument) const {
+  return TMathValue::Single(static_cast<float>(std::tan(Angle(argument))));
+}
+
+// ---------------------------------------------------------------------------------------
+// Operators
+
+std::unique_ptr<TVRKMathCopy> TVORKOperator::MakeCopy(TCopyScript*) const {
+  return std::make_unique<TVRKOperatorCopy>(GetOperatorType());
+}
+
+void TVORKOperator::Write(TWriteFile& writer) const { writer.WriteInt32(GetOperatorType()); }
+
+std::unique_ptr<TVORKOperator> TVORKOperator::Create(std::int32_t code) {
+  if (code < 0 || code >= kOperatorCodeCount) return nullptr;
+  switch (static_cast<TOperatorCode>(code)) {
+  case opAND: return std::make_unique<TBinaryOperatorAND>();
+  case opNOT: return std::make_unique<TBinaryOperatorNOT>();
+  case opOR: return std::make_unique<TBinaryOperatorOR>();
+  case opXOR: return std::make_unique<TBinaryOperatorXOR>();
+  case opSHIFTLEFT: return std::make_unique<TBinaryOperatorShiftLeft>();
+  case opSHIFTRIGHT: return std::make_unique<TBinaryOperatorShiftRight>();
+  case opADD: return std::make_unique<TFloatOperatorAdd>();
+  case opSUB: return std::make_unique<TFloatOperatorSub>();
+  case opMULT: return std::make_unique<TFloatOperatorMult>();
+  case opDIV: return std::make_unique<TFloatOperatorDiv>();
+  case opPOW: return std::make_unique<TFloatOperatorPow>();
+  case opNEGATE: return std::make_unique<TFloatOperatorNegate>();
+  }
+  return nullptr;
+}
+
+void TFloatOperator::Calculate(TMathStack& stack) {
+  const TMathValue b = stack.Pop();
+  TMathValue& a = stack.Top();
+  a = TMathValue::Single(Compute(static_cast<float>(a.GetFloat()), static_cast<float>(b.GetFloat())));
+}
+
+// Sums, differences and products of two singles are exact in a double, so rounding the
+// double gives the correctly rounded single result.
+float TFloatOperatorAdd::Compute(float a, float b) const {
+  return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
+}
+
+float TFloatOperatorSub::Compute(float a, float b) const {
+  return static_cast<float>(static_cast<double>(a) - static_cast<double>(b));
+}
+
+float TFloatOperatorMult::Compute(float a, float b) const {
+  return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
+}
+
+float TFloatOperatorDiv::Compute(float a, float b) const {
+  if (b == 0.0f) throw EExperimentError(kMsgDivideByZero);
+  return static_cast<float>(static_cast<double>(a) / static_cast<double>(b));
+}
+
+float TFloatOperatorPow::Compute(float a, float b) const {
+  const long double result = std::pow(static_cast<long double>(a), static_cast<long double>(b));
+  if (std::isnan(result) && !std::isnan(a) && !std::isnan(b)) throw EExperimentError(kMsgPowerImaginary);
+  if (std::isinf(result) && std::isfinite(a) && std::isfinite(b)) throw EExperimentError(kMsgPowerTooLarge);
+  // Beyond the single range (10**50) the stored value becomes an infinity.
+  return static_cast<float>(result);
+}
+
+void TFloatOperatorNegate::Calculate(TMathStack& stack) {
+  TMathValue& a = stack.Top();
+  a = TMathValue::Single(Compute(static_cast<float>(a.GetFloat()), 0.0f));
+}
+
+// 0 - a, so that the negation of zero is zero, not minus zero.
+float TFloatOperatorNegate::Compute(float a, float) const { return 0.0f - a; }
+
+void TBinaryOperator::Calculate(TMathStack& stack) {
+  const TMathValue b = stack.Pop();
+  TMathValue& a = stack.Top();
+  a = TMathValue::Binary(std::bit_cast<std::int32_t>(
+      Compute(std::bit_cast<std::uint32_t>(a.GetInteger()), std::bit_cast<std::uint32_t>(b.GetInteger()))));
+}
+
+void TBinaryOperatorNOT::Calculate(TMathStack& stack) {
+  TMathValue& a = stack.Top();
+  a = TMathValue::Binary(std::bit_cast<std::int32_t>(Compute(std::bit_cast<std::uint32_t>(a.GetInteger()), 0)));
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::unique_ptr<TVariableData> MakeMathReference(TScript* owner, const TMathTokenOpVar& token) {
+  TData* data = token.Variable.Pdata;
+  VORK_ASSERT(data && data->IsArray() == token.IsArray);
+  if (!token.IsArray) return std::make_unique<TVariableDataSingle>(owner, static_cast<TDataSingle*>(data));
+  auto reference = std::make_unique<TVariableDataArray>(owner, static_cast<TDataArray*>(data));
+  if (token.IndexVariable) {
+    VORK_ASSERT(!token.IndexVariable->IsArray());
+    reference->ArrayIndex().SetIndexVariable(static_cast<TDataSingle*>(token.IndexVariable));
+  } else {
+    reference->ArrayIndex().SetIndex(token.Index);
+  }
+  return reference;
+}
+
+} // namespace vork
