@@ -1,11 +1,15 @@
 #include "experiment/Block.h"
 
 #include "base/Assert.h"
+#include "base/Errors.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Experiment.h"
 #include "experiment/Listing.h"
 #include "scripts/BlankScript.h"
+#include "scripts/LabelScript.h"
 #include "scripts/ScriptFactory.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
 
 namespace vork {
 
@@ -103,6 +107,8 @@ void TBlock::DeleteScript(TScript* script) {
   TTreeNode* selectAfter = nullptr;
   const bool wasSelected = view.Selected() == script->AExpNode;
   if (wasSelected) selectAfter = script->GetSelectAfterDelete();
+  // A structure deleted on its own keeps the commands inside it.
+  if (auto* keeper = dynamic_cast<TChildKeeper*>(script)) keeper->MoveChildrenOutBeforeDelete();
   script->Destroy();
   if (wasSelected) view.Select(selectAfter);
 }
@@ -156,5 +162,72 @@ void TBlock::RefreshTexts(bool decisionOnly) {
 }
 
 TScript* TBlock::CreateScript(int type, TTreeNode* node) { return vork::CreateScript(type, this, node); }
+
+} // namespace vork
+
+// ---- file records
+
+namespace vork {
+
+bool TBlock::BindDrawBlock(TDrawBlock* box) {
+  VORK_ASSERT(box && !Pdrawblock);
+  if (!box->BindBlock(this)) return false;
+  Pdrawblock = box;
+  return true;
+}
+
+void TBlock::WriteScriptList(TWriteFile& writer, bool blockFile) {
+  // Execution order visits nested commands in tree pre-order; the list is flat and the
+  // structures are rebuilt from their partners' ids when it is read.
+  for (TScript* s = FirstScript(); s; s = TScript::FromNode(s->GetNextNode())) {
+    const TScriptType type = s->GetScriptType();
+    writer.WriteByte(1);
+    writer.WriteInt32(type);
+    if (type == BLANK || (blockFile && type == DECISION)) continue;
+    s->WriteScript(writer);
+    if (blockFile) writer.BlockScriptList().push_back(s);
+  }
+  writer.WriteByte(0);
+}
+
+void TBlock::ReadScriptList(TReadFile& reader, bool blockFile) {
+  TTreeNodes& view = Powner->ExperimentView();
+  while (reader.ReadByte() == 1) {
+    const std::int32_t type = reader.ReadInt32();
+    if (type == BLANK || (blockFile && type == DECISION)) continue;
+    TTreeNode* node = view.AddChild(AExpNode, "none");
+    TScript* script = type == BLANK ? nullptr : CreateScript(type, node);
+    if (!script) {
+      node->Delete();
+      throw EReadError("Error Openning Script");
+    }
+    // DECISION_READ_HOOK
+    script->ReadScript(reader);
+    if (script->IsDeviceScript()) reader.DeviceAttributeScriptList().push_back(script);
+  }
+}
+
+void TBlock::WriteBlock(TWriteFile& writer) {
+  writer.WriteInt32(writer.ObjectId(this));
+  writer.WriteByte(IsStartBlock ? 1 : 0);
+  WriteScriptList(writer, false);
+}
+
+void TBlock::ReadBlock(TReadFile& reader) {
+  reader.ReadInt32(PreadblockID);
+  IsStartBlock = reader.ReadByte() != 0;
+  ReadScriptList(reader, false);
+}
+
+void TBlock::WriteBlockFileRecord(TWriteFile& writer) {
+  writer.WriteInt32(writer.ObjectId(this));
+  WriteScriptList(writer, true);
+  BlockFileName = writer.FileName();
+}
+
+void TBlock::ReadBlockFileRecord(TReadFile& reader) {
+  reader.ReadInt32(PreadblockID);
+  ReadScriptList(reader, true);
+}
 
 } // namespace vork

@@ -16,6 +16,8 @@ class TDecScript;
 class TBlankScript;
 class TScript;
 class TListing;
+class TReadFile;
+class TWriteFile;
 
 class TBlock : public TExperimentObject {
 public:
@@ -62,7 +64,22 @@ public:
   // The command factory over the type codes; BLANK is not made here, an unknown code gives null.
   TScript* CreateScript(int type, TTreeNode* node);
 
+  // Binds the block to a box read from a file (or made for it); false when the box waits
+  // for another block.
+  bool BindDrawBlock(TDrawBlock* box);
+  // Block record of the experiment file: ObjectId, start flag, command list.
+  void WriteBlock(TWriteFile& writer);
+  void ReadBlock(TReadFile& reader);
+  // Block record of the block file: ObjectId and command list; the Decision is listed
+  // without its record (links to other blocks are not part of a block file).
+  void WriteBlockFileRecord(TWriteFile& writer);
+  void ReadBlockFileRecord(TReadFile& reader);
+
   static TBlock* FromNode(const TTreeNode* node);
+
+private:
+  void WriteScriptList(TWriteFile& writer, bool blockFile);
+  void ReadScriptList(TReadFile& reader, bool blockFile);
 };
 
 } // namespace vork

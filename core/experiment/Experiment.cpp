@@ -1,12 +1,17 @@
 #include "experiment/Experiment.h"
 
 #include "base/Assert.h"
+#include "base/Errors.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
 #include "experiment/Listing.h"
+#include "files/FileSections.h"
 #include "run/ExperimentThread.h"
 #include "scripts/BlankScript.h"
-#include "variables/DataList.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
+
+#include <algorithm>
 
 namespace vork {
 
@@ -17,8 +22,8 @@ constexpr int kStatusBlock = 1;
 TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
   // The attribute view's five lists, in this order.
   OutputList = CreateOnNode<TExpAttList>(FAttributeView.Add("Outputs"), *this);
-  DataSingleList = CreateOnNode<TDataSingleList>(FAttributeView.Add("Single Variables"), *this);
-  DataArrayList = CreateOnNode<TDataArrayList>(FAttributeView.Add("Array Variables"), *this);
+  DataSingleList = CreateOnNode<TExpAttList>(FAttributeView.Add("Single Variables"), *this);
+  DataArrayList = CreateOnNode<TExpAttList>(FAttributeView.Add("Array Variables"), *this);
   Psingleexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Single Files"), *this);
   Pmultiexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Multiple Files"), *this);
   Powner->SetCaption(Caption());
@@ -28,15 +33,10 @@ TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
 TExperiment::~TExperiment() {
   Destroying = true;
   RemoveBlank();
-  auto destroy = [](auto*& list) {
-    if (list) list->Destroy();
-    list = nullptr;
-  };
-  destroy(OutputList);
-  destroy(DataSingleList);
-  destroy(DataArrayList);
-  destroy(Psingleexpfilelist);
-  destroy(Pmultiexpfilelist);
+  for (TExpAttList** list : {&OutputList, &DataSingleList, &DataArrayList, &Psingleexpfilelist, &Pmultiexpfilelist}) {
+    if (*list) (*list)->Destroy();
+    *list = nullptr;
+  }
   while (TTreeNode* first = FExperimentView.GetFirstNode()) first->Delete();
   FDiagram.Clear();
 }
@@ -192,28 +192,11 @@ TBlock* TExperiment::NextStartCandidate(TBlock* block) {
   return nullptr;
 }
 
-void TExperiment::BlockDestroyed(TBlock& block) {
-  // While the experiment itself goes, the lists are gone before the blocks.
-  if (Destroying) return;
-  if (DataSingleList) DataSingleList->DestroyBlockVariables(&block);
-  if (DataArrayList) DataArrayList->DestroyBlockVariables(&block);
-}
+void TExperiment::BlockDestroyed(TBlock&) {}
 
-void TExperiment::CollectVariables(TObject* object, std::vector<TData*>& list) {
-  list.clear();
-  auto* block = dynamic_cast<TBlock*>(object);
-  if (!block) return;
-  if (DataSingleList) DataSingleList->GetBlockVariables(block, list);
-  if (DataArrayList) DataArrayList->GetBlockVariables(block, list);
-}
+void TExperiment::CollectVariables(TObject*, std::vector<TData*>& list) { list.clear(); }
 
-void TExperiment::AllVariables(std::vector<TData*>& list) {
-  list.clear();
-  std::vector<TData*> part;
-  if (DataSingleList) DataSingleList->GetAllVariables(list);
-  if (DataArrayList) DataArrayList->GetAllVariables(part);
-  list.insert(list.end(), part.begin(), part.end());
-}
+void TExperiment::AllVariables(std::vector<TData*>& list) { list.clear(); }
 
 void TExperiment::VerifyAllAfterRead() {
   for (TBlock* block : Blocks())
@@ -265,6 +248,118 @@ void TExperiment::ListExperiment(TListing& listing, bool commands, bool outputs,
 void TExperiment::SetExperimentName(const std::string& text) {
   ExperimentName = text;
   Powner->SetCaption(Caption());
+}
+
+// ---- files
+
+namespace {
+
+// The file name without its folder, cut at the first ".exp".
+std::string ExperimentNameFromPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const std::size_t dot = name.find(".exp"); dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+} // namespace
+
+void TExperiment::WriteExperiment(TWriteFile& writer) {
+  SetExperimentName(ExperimentNameFromPath(writer.FileName()));
+  writer.WriteString(ExperimentName);
+  TBlock* current = SelectedBlock();
+  RemoveBlank();
+  // The blank line comes back in the current block however the writing ends.
+  struct TRestoreBlank {
+    TExperiment* X;
+    TBlock* Block;
+    ~TRestoreBlank() {
+      if (Block) X->SelectBlock(Block->AExpNode);
+    }
+  } restore{this, current};
+  const std::vector<TBlock*> blocks = Blocks();
+  writer.WriteByte(blocks.empty() ? 0 : 1);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    blocks[i]->WriteBlock(writer);
+    writer.WriteByte(i + 1 < blocks.size() ? 1 : 0);
+  }
+  WriteOutputSection(writer, *this, false);
+  WriteDataFileSections(writer, *this, false);
+  if (!blocks.empty()) WriteVariableSections(writer, *this, nullptr);
+  ExperimentFileName = writer.FileName();
+  Powner->ExperimentChanged(false);
+}
+
+void TExperiment::ReadExperiment(TReadFile& reader, std::vector<TDrawBlock*>& boxes) {
+  try {
+    SetExperimentName(reader.ReadString());
+    if (reader.ReadByte() == 1) {
+      do {
+        TTreeNode* node = FExperimentView.Add("No Title");
+        TBlock* block = CreateOnNode<TBlock>(node, *this, nullptr);
+        block->ReadBlock(reader);
+        auto it = std::find_if(boxes.begin(), boxes.end(), [block](const TDrawBlock* box) {
+          return box->Pblockid == -1 || box->Pblockid == block->ReadBlockID();
+        });
+        if (it != boxes.end()) {
+          TDrawBlock* box = *it;
+          boxes.erase(it);
+          if (!block->BindDrawBlock(box)) throw EReadError("Error reading experiment");
+          block->SetBlockName(box->Title);
+        }
+        node->Expand();
+      } while (reader.ReadByte() == 1);
+    }
+    ReadOutputSection(reader, *this);
+    ReadDataFileSections(reader, *this);
+    if (HasBlocks()) ReadVariableSections(reader, *this, nullptr);
+    // Every box belongs to a block and exactly one block starts the run; a file that says
+    // otherwise is damaged.
+    const std::vector<TBlock*> blocks = Blocks();
+    if (!boxes.empty()) throw EReadError("Error reading experiment");
+    if (!blocks.empty() && std::count_if(blocks.begin(), blocks.end(), [](const TBlock* b) { return b->IsStartBlock; }) != 1)
+      throw EReadError("Error reading experiment");
+    for (TBlock* block : blocks)
+      if (block->Pdrawblock) block->Pdrawblock->RelinkBlock();
+    SelectBlock(nullptr);
+    ExperimentFileName = reader.FileName();
+    Powner->ExperimentChanged(false);
+  } catch (const EFilerError&) {
+    throw EReadError("Error reading experiment");
+  }
+}
+
+void TExperiment::WriteBlockFile(TWriteFile& writer, TBlock& block) {
+  block.WriteBlockFileRecord(writer);
+  WriteOutputSection(writer, *this, true);
+  WriteVariableSections(writer, *this, &block);
+  WriteDataFileSections(writer, *this, true);
+}
+
+TBlock* TExperiment::ReadBlockFile(TReadFile& reader, TDrawBlock* box) {
+  VORK_ASSERT(box);
+  TTreeNode* node = FExperimentView.Add("No Title");
+  TBlock* block = CreateOnNode<TBlock>(node, *this, nullptr);
+  try {
+    block->ReadBlockFileRecord(reader);
+    block->SetBlockName(box->Title);
+    if (!block->BindDrawBlock(box)) throw EReadError("Error reading block");
+    block->PreadblockID = -1;
+    ReadOutputSection(reader, *this);
+    ReadVariableSections(reader, *this, block);
+    ReadDataFileSections(reader, *this);
+    block->RefreshTexts(false);
+  } catch (const EFilerError&) {
+    block->Destroy();
+    throw;
+  }
+  node->Expand();
+  return block;
+}
+
+void TExperiment::ResetReadIds() {
+  for (TTreeNode* n = FExperimentView.GetFirstNode(); n; n = n->GetNext())
+    if (TScript* s = TScript::FromNode(n)) s->PreadscriptID = -1;
 }
 
 } // namespace vork

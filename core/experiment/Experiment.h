@@ -19,9 +19,9 @@ class TExpAttList;
 class TExpAttribute;
 class TListing;
 class TData;
-class TDataSingleList;
-class TDataArrayList;
 class TCommandClipboard;
+class TReadFile;
+class TWriteFile;
 
 class TExperiment {
 public:
@@ -42,8 +42,8 @@ public:
   TExperimentHost& Owner() const { return *Powner; }
 
   TExpAttList* OutputList = nullptr;
-  TDataSingleList* DataSingleList = nullptr;
-  TDataArrayList* DataArrayList = nullptr;
+  TExpAttList* DataSingleList = nullptr;
+  TExpAttList* DataArrayList = nullptr;
   TExpAttList* Psingleexpfilelist = nullptr;
   TExpAttList* Pmultiexpfilelist = nullptr;
 
@@ -60,10 +60,7 @@ public:
   void SelectBlock(TTreeNode* node);
   TTreeNode* MoveBlankBefore(TTreeNode* node);
   TBlock* NextStartCandidate(TBlock* block);
-  // Clears list and fills it with the single, then the array variables that belong to
-  // object (a block); any other object has none.
   void CollectVariables(TObject* object, std::vector<TData*>& list);
-  // Clears list and fills it with every single, then every array variable.
   void AllVariables(std::vector<TData*>& list);
   void VerifyAllAfterRead();
   void ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,
@@ -77,6 +74,20 @@ public:
   void BlockDestroyed(TBlock& block);
   // Removes the blank line (before a run and before writing a file).
   void RemoveBlank();
+
+  // The experiment section of the experiment file. Writing names the experiment after the
+  // file and takes the blank line out while the blocks are written.
+  void WriteExperiment(TWriteFile& writer);
+  // Reads the section; each block takes its box from `boxes` (the diagram section's boxes
+  // still without a block). Any failure raises EReadError "Error reading experiment".
+  void ReadExperiment(TReadFile& reader, std::vector<TDrawBlock*>& boxes);
+  // The block part of a block file: the block record and the sections restricted to it.
+  void WriteBlockFile(TWriteFile& writer, TBlock& block);
+  // Reads a block file's block for `box` (its record already read); on failure the new
+  // block is destroyed (with the box) and the error passed on.
+  TBlock* ReadBlockFile(TReadFile& reader, TDrawBlock* box);
+  // Forgets the object ids read from a file, once every reference has been bound.
+  void ResetReadIds();
 
 private:
   bool FindStartBlock(TBlock*& start);

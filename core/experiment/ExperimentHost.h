@@ -51,6 +51,32 @@ public:
   virtual TDataFormView* DataFormView() { return nullptr; }
   virtual TChangeVarView* ChangeVarView() { return nullptr; }
 
+  // The debugger's logged Wait: handles pending window events between slices and ends
+  // early while the debugger's Stop button is down.
+  virtual void ProcessMessages() {}
+  virtual bool DebuggerStopRequested() { return false; }
+  // Whether the "Modified" indicator is set (the save prompt asks only then).
+  virtual bool ExperimentModified() const { return false; }
+  // The file dialogs of the file procedures: false when the user cancels. `filter`,
+  // `defaultExt`, `proposedName` and `initialFolder` describe the dialog.
+  virtual bool AskSaveFileName(const std::string& /*filter*/, const std::string& /*defaultExt*/,
+                               const std::string& /*proposedName*/, const std::string& /*initialFolder*/,
+                               std::string& /*path*/) {
+    return false;
+  }
+  virtual bool AskOpenFileName(const std::string& /*filter*/, const std::string& /*defaultExt*/,
+                               const std::string& /*initialFolder*/, std::string& /*path*/) {
+    return false;
+  }
+  // The experiments and blocks folders of the preferences (empty when not set).
+  virtual std::string ExperimentsFolder() const { return {}; }
+  virtual std::string BlocksFolder() const { return {}; }
+  // The block editor redraws after files were read.
+  virtual void RedrawDiagram() {}
+  // The device list of the window (kept across experiments).
+  virtual bool HasDevices() const { return false; }
+  virtual void ClearDevices() {}
+
 private:
   TUserInterface* FUI;
   TMainThread* FMainThread;

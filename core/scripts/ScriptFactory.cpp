@@ -2,7 +2,11 @@
 
 #include "base/Assert.h"
 #include "experiment/Block.h"
+#include "scripts/CommentScript.h"
+#include "scripts/LabelScript.h"
+#include "scripts/RepeatScript.h"
 #include "scripts/ScriptType.h"
+#include "scripts/WaitScript.h"
 
 namespace vork {
 
@@ -11,6 +15,10 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   if (type < 0 || type >= kScriptTypeCount) return nullptr;
   switch (static_cast<TScriptType>(type)) {
   case BLANK: VORK_ASSERT(!"the blank line is not made by the factory"); return nullptr;
+  case WAIT: return CreateOnNode<TWaitScript>(node, block);
+  case LABEL: return CreateOnNode<TLabelScript>(node, block);
+  case REPEAT: return CreateOnNode<TRepeatScript>(node, block);
+  case COMMENT: return CreateOnNode<TCommentScript>(node, block);
   // Commands not available in this build yet.
   case SEND:
   case SENDGPIB:
@@ -19,16 +27,12 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case READ:
   case PLOT:
   case CALCULATE:
-  case WAIT:
-  case LABEL:
-  case REPEAT:
   case DECISION:
   case REPUNTIL:
   case INCREMENT:
   case IFTHEN:
   case ELSE:
   case ENDIF:
-  case COMMENT:
   case READFILE:
   case SENDBINARY:
   case CLEARPLOT:

@@ -1,0 +1,222 @@
+#include "files/ExperimentFiles.h"
+
+#include "base/Assert.h"
+#include "base/Errors.h"
+#include "diagram/DrawParts.h"
+#include "experiment/Block.h"
+#include "experiment/Experiment.h"
+#include "experiment/ExperimentHost.h"
+#include "files/FileSections.h"
+#include "stream/ReadFile.h"
+#include "stream/VORKVersion.h"
+#include "stream/WriteFile.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace vork {
+
+namespace {
+
+std::string ExistingFolder(const std::string& folder) {
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
+// Reads and checks the version text that follows the magic.
+void ReadVersion(TReadFile& reader) {
+  const std::string version = reader.ReadString();
+  if (!VORKVersion.IsVersionText(version)) throw EReadError("Cannot read this version number " + version);
+  reader.SetVersion(version);
+}
+
+} // namespace
+
+TExperimentFiles::TExperimentFiles(TExperimentHost& host)
+    : FHost(&host), FExperiment(std::make_unique<TExperiment>(host)) {}
+
+TExperimentFiles::~TExperimentFiles() = default;
+
+void TExperimentFiles::ReplaceExperiment() {
+  FExperiment.reset();
+  FExperiment = std::make_unique<TExperiment>(*FHost);
+  if (ExperimentReplaced) ExperimentReplaced(*FExperiment);
+}
+
+void TExperimentFiles::NewExperiment() {
+  ConfirmSaveChanges();
+  FExperiment.reset();
+  if (FHost->HasDevices() && FHost->UI().YesNo("VORK message", "Do you wish to clear the devices as well?"))
+    FHost->ClearDevices();
+  ReplaceExperiment();
+}
+
+void TExperimentFiles::ConfirmSaveChanges() {
+  if (!FHost->ExperimentModified()) return;
+  if (FHost->UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) Save();
+}
+
+bool TExperimentFiles::Save() {
+  if (FHost->ExperimentRunning) {
+    FHost->UI().Message("Experiment Running, cannot save the experiment.");
+    return false;
+  }
+  if (FExperiment->ExperimentFileName.empty()) return SaveAs();
+  return SaveExperimentFile(FExperiment->ExperimentFileName);
+}
+
+bool TExperimentFiles::SaveAs() {
+  std::string path;
+  if (!FHost->AskSaveFileName("Experiment (*.vke) | *.vke", "vke", FExperiment->ExperimentName,
+                              ExistingFolder(FHost->ExperimentsFolder()), path))
+    return false;
+  return SaveExperimentFile(path);
+}
+
+bool TExperimentFiles::SaveExperimentFile(const std::string& path) {
+  TExperiment& x = *FExperiment;
+  const std::string previousFile = x.ExperimentFileName;
+  try {
+    // The writer puts its bytes beside the file and replaces it only on Commit, so a failure
+    // part-way keeps the previous good file.
+    TWriteFile writer(path);
+    writer.WriteString(kExperimentMagic);
+    writer.WriteString(VORKVersion.CurrentVersionText());
+    x.Diagram().WriteSection(writer);
+    x.WriteExperiment(writer);
+    WriteDeviceSection(writer, false);
+    writer.Commit();
+  } catch (const EFilerError& e) {
+    FHost->UI().Message(std::string("Error writing to file:") + e.what());
+    // Nothing was saved: the experiment keeps its file and stays modified.
+    x.ExperimentFileName = previousFile;
+    FHost->ExperimentChanged(true);
+    return false;
+  }
+  FReopen.Add(path);
+  return true;
+}
+
+bool TExperimentFiles::Open() {
+  if (FHost->ExperimentRunning) {
+    FHost->UI().Message("Experiment Running, cannot open a new experiment.");
+    return false;
+  }
+  std::string path;
+  if (!FHost->AskOpenFileName("Experiment (*.vke) | *.vke", "vke", ExistingFolder(FHost->ExperimentsFolder()), path))
+    return false;
+  ConfirmSaveChanges();
+  if (!ReadExperimentFile(path)) return false;
+  FReopen.Add(path);
+  return true;
+}
+
+bool TExperimentFiles::ReadExperimentFile(const std::string& path) {
+  FHost->ClearDevices();
+  ReplaceExperiment();
+  TExperiment& x = *FExperiment;
+  std::vector<TDrawBlock*> boxes;
+  try {
+    TReadFile reader(path);
+    if (reader.ReadString() != kExperimentMagic) throw EReadError("Bad experiment file...aborting read");
+    ReadVersion(reader);
+    x.Diagram().ReadSection(reader, boxes);
+    x.ReadExperiment(reader, boxes);
+    FHost->RedrawDiagram();
+    ReadDeviceSection(reader);
+    x.VerifyAllAfterRead();
+    x.ResetReadIds();
+  } catch (const EFilerError& e) {
+    boxes.clear();
+    x.Diagram().Clear();
+    FHost->UI().Message(e.what());
+    ReplaceExperiment();
+    return false;
+  }
+  return true;
+}
+
+bool TExperimentFiles::SaveBlockFile(TBlock* block, const std::string& givenPath) {
+  if (!block) {
+    FHost->UI().Message("No Block selected");
+    return false;
+  }
+  if (!FHost->UI().YesNo(kTitleMessage, "Save Block " + block->BlockName + "?")) return false;
+  std::string path = givenPath;
+  if (path.empty() && !FHost->AskSaveFileName("Block (*.blk) | *.blk", "blk", block->BlockName,
+                                              ExistingFolder(FHost->BlocksFolder()), path))
+    return false;
+  VORK_ASSERT(block->Pdrawblock);
+  const std::string previousFile = block->BlockFileName;
+  try {
+    TWriteFile writer(path, true);
+    writer.WriteString(kBlockMagic);
+    writer.WriteString(VORKVersion.CurrentVersionText());
+    block->Pdrawblock->Write(writer);
+    FExperiment->WriteBlockFile(writer, *block);
+    WriteDeviceSection(writer, true);
+    writer.Commit();
+  } catch (const EFilerError& e) {
+    block->BlockFileName = previousFile;
+    FHost->UI().Message(std::string("Error writing to file:") + e.what());
+    return false;
+  }
+  return true;
+}
+
+TBlock* TExperimentFiles::OpenBlock() {
+  std::string path;
+  if (!FHost->AskOpenFileName("Block (*.blk) | *.blk", "blk", ExistingFolder(FHost->BlocksFolder()), path))
+    return nullptr;
+  return ReadBlockFile(path, 0, 0);
+}
+
+TBlock* TExperimentFiles::ReadBlockFile(const std::string& path, int x, int y) {
+  TExperiment& ex = *FExperiment;
+  const bool hadNoBlocks = !ex.HasBlocks();
+  TDrawBlock* box = nullptr;
+  TBlock* block = nullptr;
+  try {
+    TReadFile reader(path);
+    if (reader.ReadString() != kBlockMagic) throw EReadError("Bad block file...aborting read");
+    ReadVersion(reader);
+    box = ex.Diagram().AddBlock("none", x, y);
+    box->Read(reader);
+    // The box goes where the user opened the block, not where it stood when it was saved.
+    box->X = x;
+    box->Y = y;
+    block = ex.ReadBlockFile(reader, box); // on failure the block took its box with it
+    ReadDeviceSection(reader);
+    FHost->ExperimentChanged(true);
+  } catch (const EFilerError& e) {
+    FHost->UI().Message("Error reading " + path + ": " + e.what());
+    if (block)
+      block->Destroy();
+    else if (box)
+      ex.Diagram().DeletePart(box);
+    block = nullptr;
+  }
+  ex.ResetReadIds();
+  if (block) {
+    ex.SelectBlock(block->AExpNode);
+    if (hadNoBlocks) block->MakeStartBlock();
+  }
+  FHost->RedrawDiagram();
+  return block;
+}
+
+bool TExperimentFiles::Reopen(std::size_t index) {
+  const std::string path = FReopen.PathOf(index);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    FHost->UI().Message("File " + path + " no longer exists");
+    FReopen.Remove(index);
+    return false;
+  }
+  ConfirmSaveChanges();
+  if (ReadExperimentFile(path)) return true;
+  FReopen.RemovePath(path);
+  return false;
+}
+
+} // namespace vork

@@ -1,0 +1,49 @@
+#include "files/FileSections.h"
+
+#include "base/Errors.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
+
+namespace vork {
+
+namespace {
+
+// Older files than "VORK 1.5" have no data-file lists.
+constexpr int kVersionDataFiles = 6;
+
+void ReadEmptyList(TReadFile& reader, const char* error) {
+  if (reader.ReadInt32() > 0) throw EReadError(error);
+}
+
+} // namespace
+
+void WriteOutputSection(TWriteFile& writer, TExperiment&, bool) { writer.WriteInt32(0); }
+
+void ReadOutputSection(TReadFile& reader, TExperiment&) { ReadEmptyList(reader, "Error opening output."); }
+
+void WriteDataFileSections(TWriteFile& writer, TExperiment&, bool) {
+  writer.WriteInt32(0);
+  writer.WriteInt32(0);
+}
+
+void ReadDataFileSections(TReadFile& reader, TExperiment&) {
+  if (reader.Version < kVersionDataFiles) return;
+  ReadEmptyList(reader, "Error reading experiment file list");
+  ReadEmptyList(reader, "Error reading experiment file list");
+}
+
+void WriteVariableSections(TWriteFile& writer, TExperiment&, TBlock*) {
+  writer.WriteInt32(0);
+  writer.WriteInt32(0);
+}
+
+void ReadVariableSections(TReadFile& reader, TExperiment&, TBlock*) {
+  ReadEmptyList(reader, "Error reading data");
+  ReadEmptyList(reader, "Error reading data");
+}
+
+void WriteDeviceSection(TWriteFile& writer, bool) { writer.WriteInt32(0); }
+
+void ReadDeviceSection(TReadFile& reader) { ReadEmptyList(reader, "Error reading device list"); }
+
+} // namespace vork

@@ -1,0 +1,73 @@
+#include "scripts/WaitScript.h"
+
+#include "experiment/Experiment.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vork {
+
+void TWaitScript::SetTime(std::int32_t milliseconds) {
+  ATime = milliseconds;
+  RefreshNodeText();
+}
+
+std::string TWaitScript::GetText() { return "Wait " + std::to_string(ATime) + " milliseconds"; }
+
+std::vector<long> TWaitScript::Slices(std::int32_t milliseconds) {
+  std::vector<long> out;
+  if (milliseconds <= 0) return out;
+  if (milliseconds < 500) return {static_cast<long>(milliseconds)};
+  long remaining = milliseconds;
+  while (remaining > 0) {
+    const long slice = remaining > 600 ? 500 : remaining;
+    out.push_back(slice);
+    remaining -= slice;
+  }
+  return out;
+}
+
+TScript* TWaitScript::Execute() {
+  if (AbCommentedOut) return Pnextscript;
+  TExperiment& experiment = Experiment();
+  for (long slice : Slices(ATime)) {
+    if (experiment.RunThread) {
+      // Wakes at once on Stop, which is sooner than the end of the slice.
+      if (experiment.SleepUnlessStopped(slice)) break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    }
+  }
+  return Pnextscript;
+}
+
+TScript* TWaitScript::ExecuteLogged(std::vector<std::string>& lines) {
+  if (AbCommentedOut) {
+    lines.push_back(CommentedOutTrace());
+    return Pnextscript;
+  }
+  TExperimentHost& host = Host();
+  for (long slice : Slices(ATime)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    if (ATime > 500) {
+      host.ProcessMessages();
+      if (host.DebuggerStopRequested()) return Pnextscript;
+    }
+  }
+  lines.push_back("Slept " + std::to_string(ATime) + "ms");
+  return Pnextscript;
+}
+
+void TWaitScript::WriteScript(TWriteFile& writer) {
+  writer.WriteInt32(ATime);
+  TScript::WriteScript(writer);
+}
+
+void TWaitScript::ReadScript(TReadFile& reader) {
+  reader.ReadInt32(ATime);
+  TScript::ReadScript(reader);
+}
+
+} // namespace vork
