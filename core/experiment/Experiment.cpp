@@ -12,6 +12,7 @@
 #include "stream/WriteFile.h"
 
 #include <algorithm>
+#include "variables/DataList.h"
 
 namespace vork {
 
@@ -22,8 +23,8 @@ constexpr int kStatusBlock = 1;
 TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
   // The attribute view's five lists, in this order.
   OutputList = CreateOnNode<TExpAttList>(FAttributeView.Add("Outputs"), *this);
-  DataSingleList = CreateOnNode<TExpAttList>(FAttributeView.Add("Single Variables"), *this);
-  DataArrayList = CreateOnNode<TExpAttList>(FAttributeView.Add("Array Variables"), *this);
+  DataSingleList = CreateOnNode<TDataSingleList>(FAttributeView.Add("Single Variables"), *this);
+  DataArrayList = CreateOnNode<TDataArrayList>(FAttributeView.Add("Array Variables"), *this);
   Psingleexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Single Files"), *this);
   Pmultiexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Multiple Files"), *this);
   Powner->SetCaption(Caption());
@@ -33,10 +34,15 @@ TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
 TExperiment::~TExperiment() {
   Destroying = true;
   RemoveBlank();
-  for (TExpAttList** list : {&OutputList, &DataSingleList, &DataArrayList, &Psingleexpfilelist, &Pmultiexpfilelist}) {
-    if (*list) (*list)->Destroy();
-    *list = nullptr;
-  }
+  auto destroy = [](auto*& list) {
+    if (list) list->Destroy();
+    list = nullptr;
+  };
+  destroy(OutputList);
+  destroy(DataSingleList);
+  destroy(DataArrayList);
+  destroy(Psingleexpfilelist);
+  destroy(Pmultiexpfilelist);
   while (TTreeNode* first = FExperimentView.GetFirstNode()) first->Delete();
   FDiagram.Clear();
 }
@@ -192,11 +198,28 @@ TBlock* TExperiment::NextStartCandidate(TBlock* block) {
   return nullptr;
 }
 
-void TExperiment::BlockDestroyed(TBlock&) {}
+void TExperiment::BlockDestroyed(TBlock& block) {
+  // While the experiment itself goes, the lists are gone before the blocks.
+  if (Destroying) return;
+  if (DataSingleList) DataSingleList->DestroyBlockVariables(&block);
+  if (DataArrayList) DataArrayList->DestroyBlockVariables(&block);
+}
 
-void TExperiment::CollectVariables(TObject*, std::vector<TData*>& list) { list.clear(); }
+void TExperiment::CollectVariables(TObject* object, std::vector<TData*>& list) {
+  list.clear();
+  auto* block = dynamic_cast<TBlock*>(object);
+  if (!block) return;
+  if (DataSingleList) DataSingleList->GetBlockVariables(block, list);
+  if (DataArrayList) DataArrayList->GetBlockVariables(block, list);
+}
 
-void TExperiment::AllVariables(std::vector<TData*>& list) { list.clear(); }
+void TExperiment::AllVariables(std::vector<TData*>& list) {
+  list.clear();
+  std::vector<TData*> part;
+  if (DataSingleList) DataSingleList->GetAllVariables(list);
+  if (DataArrayList) DataArrayList->GetAllVariables(part);
+  list.insert(list.end(), part.begin(), part.end());
+}
 
 void TExperiment::VerifyAllAfterRead() {
   for (TBlock* block : Blocks())

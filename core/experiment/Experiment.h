@@ -19,6 +19,8 @@ class TExpAttList;
 class TExpAttribute;
 class TListing;
 class TData;
+class TDataSingleList;
+class TDataArrayList;
 class TCommandClipboard;
 class TReadFile;
 class TWriteFile;
@@ -42,8 +44,8 @@ public:
   TExperimentHost& Owner() const { return *Powner; }
 
   TExpAttList* OutputList = nullptr;
-  TExpAttList* DataSingleList = nullptr;
-  TExpAttList* DataArrayList = nullptr;
+  TDataSingleList* DataSingleList = nullptr;
+  TDataArrayList* DataArrayList = nullptr;
   TExpAttList* Psingleexpfilelist = nullptr;
   TExpAttList* Pmultiexpfilelist = nullptr;
 
@@ -60,7 +62,10 @@ public:
   void SelectBlock(TTreeNode* node);
   TTreeNode* MoveBlankBefore(TTreeNode* node);
   TBlock* NextStartCandidate(TBlock* block);
+  // Clears list and fills it with the single, then the array variables that belong to
+  // object (a block); any other object has none.
   void CollectVariables(TObject* object, std::vector<TData*>& list);
+  // Clears list and fills it with every single, then every array variable.
   void AllVariables(std::vector<TData*>& list);
   void VerifyAllAfterRead();
   void ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,
