@@ -232,3 +232,22 @@ TEST(ReplyFormat, FormatsLikeTheDefinitionFiles) {
 
 } // namespace
 } // namespace vork::sim
+
+namespace vork::sim {
+namespace {
+
+TEST(ExampleLaboratory, ReadsAndAnswers) {
+  const TInstrumentSet set = TInstrumentSet::FromFile(VORK_SOURCE_DIR "/sim/examples/instruments.yaml");
+  TGpibBus bus;
+  EXPECT_EQ(set.AttachTo(bus, 0), 5);
+  auto psu = bus.At(5);
+  ASSERT_NE(psu, nullptr);
+  EXPECT_EQ(Query(*psu, "VSET 12.5"), "OK\n");
+  EXPECT_EQ(Query(*psu, "VSET?"), "12.500\n");
+  EXPECT_EQ(Query(*psu, "VSET 31"), "ERR RANGE\n");
+  auto scope = bus.At(7);
+  EXPECT_EQ(Query(*scope, "HEADER?"), "#216WAVEFORMWAVEFORM\n");
+}
+
+} // namespace
+} // namespace vork::sim
