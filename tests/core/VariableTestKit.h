@@ -10,12 +10,16 @@
 #include "experiment/Experiment.h"
 #include "scripts/AttributeScript.h"
 #include "scripts/BlankScript.h"
+#include "scripts/ConditionAttributeScript.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "variables/ArrayReadCount.h"
 #include "variables/DataList.h"
 #include "variables/VariableData.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +100,44 @@ public:
   }
 };
 
+// A command with a condition; Keep makes it behave like a Decision (it loses only its
+// condition when a variable of it goes).
+class TCondUser : public TConditionAttributeScript {
+public:
+  TCondUser(TTreeNode* node, TBlock* block, bool keep = false) : TConditionAttributeScript(node, block), Keep(keep) {}
+  bool Keep;
+  bool AttributeDeleted(TVariable*) override {
+    if (!Keep) return true;
+    ClearCondition();
+    return false;
+  }
+  void DropAfterTypeChange() override {
+    if (!Keep) return Destroy();
+    ClearCondition();
+  }
+  TScript* Execute() override { return Pnextscript; }
+  TScript* ExecuteLogged(std::vector<std::string>&) override { return Pnextscript; }
+  bool CanMakeCopyScript() override { return false; }
+  std::string GetText() override { return HasCondition() ? "If " + ConditionText() : std::string("none"); }
+  TScriptType GetScriptType() const override { return Keep ? DECISION : IFTHEN; }
+  void WriteScript(TWriteFile& writer) override {
+    WriteConditionPart(writer);
+    TScript::WriteScript(writer);
+  }
+  void ReadScript(TReadFile& reader) override {
+    ReadConditionPart(reader);
+    TScript::ReadScript(reader);
+  }
+};
+
+template <class Cmd, class... Args>
+Cmd* AddCommand(TBlock& block, Args&&... args) {
+  TTreeNodes& view = block.Powner->ExperimentView();
+  TTreeNode* node = block.Pblankscript ? view.Insert(block.Pblankscript->AExpNode, "none")
+                                       : view.AddChild(block.AExpNode, "none");
+  return CreateOnNode<Cmd>(node, &block, std::forward<Args>(args)...);
+}
+
 inline TVarUser* AddUser(TBlock& block, TScriptType type = CALCULATE) {
   TTreeNodes& view = block.Powner->ExperimentView();
   TTreeNode* node = block.Pblankscript ? view.Insert(block.Pblankscript->AExpNode, "none")
@@ -164,6 +206,56 @@ public:
     return static_cast<TDataArray*>(X->DataArrayList->CreateNamed(block, type, size, name));
   }
   std::vector<std::string> Texts() const { return Host.User.Texts(); }
+
+  // A file of the experiment in the order of the experiment file: every block (its id and
+  // its TVarUser / TCondUser commands), then the single and the array variable sections.
+  static void WriteExperiment(TExperiment& x, const std::string& path) {
+    TWriteFile w(path);
+    w.WriteString("VORK 1.5");
+    const std::vector<TBlock*> blocks = x.Blocks();
+    w.WriteInt32(static_cast<std::int32_t>(blocks.size()));
+    for (TBlock* b : blocks) {
+      w.WriteInt32(w.ObjectId(b));
+      w.WriteString(b->BlockName);
+      const std::vector<TScript*> scripts = b->ScriptsInOrder();
+      w.WriteInt32(static_cast<std::int32_t>(scripts.size()));
+      for (TScript* s : scripts) {
+        auto* cond = dynamic_cast<TCondUser*>(s);
+        w.WriteByte(cond ? (cond->Keep ? 2 : 1) : 0);
+        if (!cond) w.WriteInt32(s->GetScriptType());
+        s->WriteScript(w);
+      }
+    }
+    x.DataSingleList->WriteList(w);
+    x.DataArrayList->WriteList(w);
+    w.Commit();
+  }
+  // Reads such a file into the (empty) experiment x.
+  static void ReadExperiment(TExperiment& x, const std::string& path) {
+    TReadFile r(path);
+    r.SetVersion(r.ReadString());
+    const std::int32_t blocks = r.ReadInt32();
+    for (std::int32_t i = 0; i < blocks; ++i) {
+      TBlock* b = x.AddBlock(nullptr);
+      b->PreadblockID = r.ReadInt32();
+      b->SetBlockName(r.ReadString());
+      const std::int32_t n = r.ReadInt32();
+      for (std::int32_t k = 0; k < n; ++k) {
+        const std::uint8_t kind = r.ReadByte();
+        TScript* s = nullptr;
+        if (kind == 0)
+          s = AddCommand<TVarUser>(*b, static_cast<TScriptType>(r.ReadInt32()));
+        else
+          s = AddCommand<TCondUser>(*b, kind == 2);
+        s->ReadScript(r);
+      }
+    }
+    x.DataSingleList->ReadList(r);
+    x.DataArrayList->ReadList(r);
+  }
+  static std::string TempPath(const std::string& name) {
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+  }
 
   TVarHost Host;
   std::unique_ptr<TExperiment> X = std::make_unique<TExperiment>(Host);
