@@ -2,6 +2,8 @@
 
 #include "base/Assert.h"
 #include "experiment/Block.h"
+#include "scripts/CalculateScript.h"
+#include "scripts/IncrementScript.h"
 #include "scripts/CommentScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/RepeatScript.h"
@@ -19,6 +21,8 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case LABEL: return CreateOnNode<TLabelScript>(node, block);
   case REPEAT: return CreateOnNode<TRepeatScript>(node, block);
   case COMMENT: return CreateOnNode<TCommentScript>(node, block);
+  case CALCULATE: return CreateOnNode<TCalculateScript>(node, block);
+  case INCREMENT: return CreateOnNode<TIncrementScript>(node, block);
   // Commands not available in this build yet.
   case SEND:
   case SENDGPIB:
@@ -26,10 +30,8 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case SERIALPOLL:
   case READ:
   case PLOT:
-  case CALCULATE:
   case DECISION:
   case REPUNTIL:
-  case INCREMENT:
   case IFTHEN:
   case ELSE:
   case ENDIF:

@@ -8,6 +8,8 @@
 #include "expressions/MathExpression.h"
 #include "expressions/MathList.h"
 #include "expressions/MathTokenList.h"
+#include "scripts/CalculateScript.h"
+#include "scripts/IncrementScript.h"
 #include "values/Value.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
@@ -60,6 +62,21 @@ protected:
     TVORKMathList list(nullptr);
     Parse(text, radians, expression, list);
     return list.EvaluateText();
+  }
+
+  // A Calculate at the end of the block storing text's value into variable.
+  TCalculateScript* AddCalculate(const std::string& text, TData* variable, bool radians = false) {
+    auto* calc = static_cast<TCalculateScript*>(B->AddScript(CALCULATE));
+    auto expression = std::make_unique<TMathExpression>(calc);
+    auto list = std::make_unique<TVORKMathList>(calc);
+    Parse(text, radians, *expression, *list);
+    calc->SetCalculation(std::move(list), std::move(expression), variable);
+    return calc;
+  }
+  TIncrementScript* AddIncrement(TDataSingle* variable, const std::string& amount) {
+    auto* inc = static_cast<TIncrementScript*>(B->AddScript(INCREMENT));
+    inc->SetIncrement(variable, amount);
+    return inc;
   }
 
   THeadlessHost Host;

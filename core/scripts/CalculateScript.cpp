@@ -1,0 +1,184 @@
+#include "scripts/CalculateScript.h"
+
+#include "base/Assert.h"
+#include "base/Errors.h"
+#include "experiment/Block.h"
+#include "expressions/MathCopy.h"
+#include "expressions/MathExpression.h"
+#include "expressions/MathList.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
+#include "variables/CopyVariableData.h"
+#include "variables/Data.h"
+#include "variables/VariableData.h"
+
+namespace vork {
+
+inline constexpr const char* kMsgCalculateNotDefined =
+    "Calculate script variable or variable data not defined...aborting read";
+
+TCalculateScript::TCalculateScript(TTreeNode* node, TBlock* block) : TAttributeScript(node, block) {}
+
+TCalculateScript::~TCalculateScript() = default;
+
+TScript* TCalculateScript::Execute() {
+  if (AbCommentedOut) return Pnextscript;
+  // The result passes through its text form, as every value between commands does: an
+  // integer variable truncates 3.7 to 3, a float one takes the look of the text.
+  Pstoredvariable->SetAsString(Pmathlist->EvaluateText());
+  return Pnextscript;
+}
+
+TScript* TCalculateScript::ExecuteLogged(std::vector<std::string>& lines) {
+  const std::string withValues = AExpression ? AExpression->GetTextWithValues() : std::string();
+  if (AbCommentedOut) {
+    lines.push_back("Comment (" + withValues + ")");
+    return Pnextscript;
+  }
+  lines.push_back("(" + withValues + ")");
+  Pstoredvariable->SetAsString(Pmathlist->EvaluateText());
+  lines.push_back(Pstoredvariable->GetAsString());
+  return Pnextscript;
+}
+
+bool TCalculateScript::SetUpForRun() {
+  if (!TScript::SetUpForRun()) return false;
+  if (Pmathlist) Pmathlist->Prepare();
+  return true;
+}
+
+void TCalculateScript::WriteScript(TWriteFile& writer) {
+  VORK_ASSERT(Pmathlist && Pstoredvariable);
+  TScript::WriteScript(writer);
+  if (AExpression)
+    AExpression->Write(writer);
+  else
+    writer.WriteInt32(0);
+  Pmathlist->Write(writer);
+  writer.WriteByte(Pstoredvariable->IsArray() ? 1 : 0);
+  // The reference lists itself in a block-mode writer.
+  Pstoredvariable->Write(writer);
+}
+
+void TCalculateScript::ReadScript(TReadFile& reader) {
+  TScript::ReadScript(reader);
+  auto expression = std::make_unique<TMathExpression>(this);
+  expression->Read(reader);
+  auto mathlist = std::make_unique<TVORKMathList>(this);
+  mathlist->Read(reader);
+  const std::uint8_t isArray = reader.ReadByte();
+  if (isArray > 1) throw EReadError(kMsgCalculateNotDefined);
+  std::unique_ptr<TVariableData> stored;
+  if (isArray)
+    stored = std::make_unique<TVariableDataArray>(this);
+  else
+    stored = std::make_unique<TVariableDataSingle>(this);
+  // The reference waits on the reader's variable list for its variable's record.
+  stored->Read(reader);
+  AExpression = std::move(expression);
+  Pmathlist = std::move(mathlist);
+  Pstoredvariable = std::move(stored);
+}
+
+void TCalculateScript::VerifyRead() {
+  if (!Pstoredvariable || !Pstoredvariable->IsBound() || !Pmathlist) throw EReadError(kMsgCalculateNotDefined);
+  Pmathlist->CheckAfterLoad();
+}
+
+std::string TCalculateScript::GetText() {
+  std::string text = "Calculate(";
+  if (Pstoredvariable && Pstoredvariable->IsBound()) text += Pstoredvariable->GetDisplayName() + "=";
+  return text + GetExpressionText() + ")";
+}
+
+std::string TCalculateScript::GetExpressionText() const { return AExpression ? AExpression->GetText() : std::string(); }
+
+TData* TCalculateScript::GetResultData() { return Pstoredvariable ? Pstoredvariable->GetData() : nullptr; }
+
+bool TCalculateScript::TypeChanged(TVariable* ref) {
+  const auto* data = dynamic_cast<const TVariableData*>(ref);
+  return data && data->GetDataType() == eatSTRING;
+}
+
+bool TCalculateScript::WritesVariable(TVariable* ref) { return ref != nullptr && ref == Pstoredvariable.get(); }
+
+void TCalculateScript::SetCalculation(std::unique_ptr<TVORKMathList> mathlist,
+                                      std::unique_ptr<TMathExpression> expression, TData* variable) {
+  VORK_ASSERT(mathlist && expression && variable);
+  VORK_ASSERT(mathlist->Owner() == this && expression->Owner() == this);
+  Pmathlist = std::move(mathlist);
+  AExpression = std::move(expression);
+  SetStoredData(variable);
+  RefreshNodeText();
+}
+
+void TCalculateScript::SetStoredData(TData* variable) {
+  VORK_ASSERT(variable);
+  VORK_ASSERT(variable->DataType == eatINTEGER || variable->DataType == eatFLOAT);
+  if (Pstoredvariable && Pstoredvariable->IsArray() != variable->IsArray()) Pstoredvariable.reset();
+  if (!Pstoredvariable)
+    Pstoredvariable = MakeVariableReference(this, variable);
+  else
+    Pstoredvariable->SetData(variable);
+}
+
+void TCalculateScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyCalculate&>(copy);
+  VORK_ASSERT(from.Pcopyvariable && from.Pcopyvariable->IsUsable() && from.Pmathlist);
+  auto mathlist = std::make_unique<TVORKMathList>(this);
+  mathlist->SetUpFromCopy(*from.Pmathlist);
+  auto expression = std::make_unique<TMathExpression>(this);
+  if (from.AExpression) expression->SetUpFromCopy(*from.AExpression);
+  SetCalculation(std::move(mathlist), std::move(expression), from.Pcopyvariable->Data);
+  if (auto* array = dynamic_cast<TVariableDataArray*>(Pstoredvariable.get())) {
+    if (from.Pcopyvariable->ACounter)
+      array->ArrayIndex().SetIndexVariable(from.Pcopyvariable->ACounter);
+    else if (from.Pcopyvariable->AIndex >= 0)
+      array->ArrayIndex().SetIndex(from.Pcopyvariable->AIndex);
+  }
+  RefreshNodeText();
+}
+
+std::unique_ptr<TCopyScript> TCalculateScript::MakeCopyScript() {
+  VORK_ASSERT(Pmathlist && Pstoredvariable);
+  auto copy = std::make_unique<TCopyCalculate>(Pblock);
+  copy->Pcopyvariable = Pstoredvariable->MakeCopyData(copy.get());
+  copy->Pmathlist = Pmathlist->MakeCopy(copy.get());
+  if (AExpression) copy->AExpression = AExpression->MakeCopy(copy.get());
+  return copy;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TCopyCalculate::TCopyCalculate(TBlock* block) : Pblock(block) {}
+
+TCopyCalculate::~TCopyCalculate() = default;
+
+bool TCopyCalculate::CanPaste(const TTreeNode* node) const {
+  if (!Pblock) return true;
+  if (!node) return false;
+  while (node->Parent()) node = node->Parent();
+  return TBlock::FromNode(node) == Pblock;
+}
+
+std::vector<TCopyVariableData*> TCopyCalculate::AllVariables() const {
+  std::vector<TCopyVariableData*> all;
+  if (Pcopyvariable) all.push_back(Pcopyvariable.get());
+  if (Pmathlist) Pmathlist->CollectVariables(all);
+  if (AExpression)
+    for (const auto& piece : AExpression->Pieces)
+      if (piece.Variable) all.push_back(piece.Variable.get());
+  return all;
+}
+
+void TCopyCalculate::Disable() {
+  for (TCopyVariableData* variable : AllVariables()) variable->Disable();
+  Disabled = true;
+}
+
+void TCopyCalculate::Enable() {
+  for (TCopyVariableData* variable : AllVariables()) variable->Enable();
+  Disabled = false;
+}
+
+} // namespace vork

@@ -1,0 +1,89 @@
+#pragma once
+// Calculate: evaluates an expression and stores the result into a numeric single variable
+// or into one element of a numeric array variable. The expression is parsed once, when the
+// Calculator dialog is confirmed (or read from a file); a run only evaluates it.
+
+#include "clipboard/CopyScript.h"
+#include "scripts/AttributeScript.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vork {
+
+class TCopyVariableData;
+class TData;
+class TMathExpression;
+class TMathExpressionCopy;
+class TTreeNode;
+class TVariableData;
+class TVORKMathList;
+class TVRKMathListCopy;
+
+class TCalculateScript : public TAttributeScript {
+public:
+  TCalculateScript(TTreeNode* node, TBlock* block);
+  ~TCalculateScript() override;
+
+  std::unique_ptr<TMathExpression> AExpression;   // the text form; null until set
+  std::unique_ptr<TVORKMathList> Pmathlist;       // the evaluable list; null until set
+  std::unique_ptr<TVariableData> Pstoredvariable; // where the result goes
+
+  // Evaluates and stores the result as text into the variable (or the element the index
+  // selects now). Errors end the run; nothing is stored then.
+  TScript* Execute() override;
+  // "(" expression with values ")", then the stored variable's new value.
+  TScript* ExecuteLogged(std::vector<std::string>& lines) override;
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
+  // Links the next command and forgets any evaluation an error abandoned.
+  bool SetUpForRun() override;
+  // Common record, expression text, math list, Byte is-array, the stored reference.
+  void WriteScript(TWriteFile& writer) override;
+  void ReadScript(TReadFile& reader) override;
+  bool CanDropAt(TBlock* block, TTreeNode* /*node*/) override { return block != nullptr && block == Pblock; }
+  void VerifyRead() override;
+  std::string GetText() override;
+  TScriptType GetScriptType() const override { return CALCULATE; }
+  TData* GetResultData() override;
+
+  bool CanAcceptType(TVariable* ref, TExpAttType type) override { (void)ref; return type != eatSTRING; }
+  bool TypeChanged(TVariable* ref) override;
+  bool WritesVariable(TVariable* ref) override;
+
+  // Takes over the parsed list and its text (both required) and stores into variable.
+  void SetCalculation(std::unique_ptr<TVORKMathList> mathlist, std::unique_ptr<TMathExpression> expression,
+                      TData* variable);
+  // Binds the stored reference to variable, replacing a reference of the other kind; an
+  // array reference keeps its index.
+  void SetStoredData(TData* variable);
+  std::string GetExpressionText() const;
+};
+
+// The clipboard copy of a Calculate: the result reference, the compiled list and the text.
+class TCopyCalculate : public TCopyScript {
+public:
+  explicit TCopyCalculate(TBlock* block);
+  ~TCopyCalculate() override;
+
+  TScriptType ScriptType() const { return CALCULATE; }
+  // Pastes only into the copied command's block.
+  bool CanPaste(const TTreeNode* node) const;
+  // A variable the copy names is being deleted: release every variable, the copy is dead.
+  void ForgetReferences() override { Disable(); }
+  void Disable();
+  void Enable();
+
+  TBlock* Pblock;
+  bool Disabled = false;
+  std::unique_ptr<TCopyVariableData> Pcopyvariable;
+  std::unique_ptr<TVRKMathListCopy> Pmathlist;
+  std::unique_ptr<TMathExpressionCopy> AExpression;
+
+private:
+  std::vector<TCopyVariableData*> AllVariables() const;
+};
+
+} // namespace vork
