@@ -1,8 +1,10 @@
 #include "files/FileSections.h"
 
 #include "base/Errors.h"
+#include "experiment/Experiment.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "variables/DataList.h"
 
 namespace vork {
 
@@ -32,14 +34,24 @@ void ReadDataFileSections(TReadFile& reader, TExperiment&) {
   ReadEmptyList(reader, "Error reading experiment file list");
 }
 
-void WriteVariableSections(TWriteFile& writer, TExperiment&, TBlock*) {
-  writer.WriteInt32(0);
-  writer.WriteInt32(0);
+void WriteVariableSections(TWriteFile& writer, TExperiment& experiment, TBlock* block) {
+  if (block) {
+    experiment.DataSingleList->WriteBlockVariables(writer, block);
+    experiment.DataArrayList->WriteBlockVariables(writer, block);
+  } else {
+    experiment.DataSingleList->WriteList(writer);
+    experiment.DataArrayList->WriteList(writer);
+  }
 }
 
-void ReadVariableSections(TReadFile& reader, TExperiment&, TBlock*) {
-  ReadEmptyList(reader, "Error reading data");
-  ReadEmptyList(reader, "Error reading data");
+void ReadVariableSections(TReadFile& reader, TExperiment& experiment, TBlock* block) {
+  if (block) {
+    experiment.DataSingleList->ReadBlockVariables(reader, block);
+    experiment.DataArrayList->ReadBlockVariables(reader, block);
+  } else {
+    experiment.DataSingleList->ReadList(reader);
+    experiment.DataArrayList->ReadList(reader);
+  }
 }
 
 void WriteDeviceSection(TWriteFile& writer, bool) { writer.WriteInt32(0); }
