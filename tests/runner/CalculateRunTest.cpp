@@ -1,0 +1,102 @@
+// Calculate and Increment in real runs: arithmetic errors end the run with their messages,
+// and Increment's counter restarts from its initial value with every run.
+
+#include "HeadlessHost.h"
+#include "experiment/Block.h"
+#include "experiment/Experiment.h"
+#include "expressions/MathExpression.h"
+#include "expressions/MathList.h"
+#include "expressions/MathTokenList.h"
+#include "run/RunController.h"
+#include "scripts/CalculateScript.h"
+#include "scripts/IncrementScript.h"
+#include "values/Value.h"
+#include "variables/Data.h"
+#include "variables/DataList.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace vork {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CalculateRunTest : public ::testing::Test {
+public:
+  CalculateRunTest() {
+    Run.SetExperiment(&X);
+    B = X.AddBlock(X.Diagram().AddBlock("b", 10, 10));
+    V = static_cast<TDataSingle*>(X.DataSingleList->CreateNamed(B, eatFLOAT, 1, "V"));
+    C = static_cast<TDataSingle*>(X.DataSingleList->CreateNamed(B, eatINTEGER, 1, "C"));
+  }
+
+  TCalculateScript* AddCalculate(const std::string& text, TData* variable) {
+    auto* calc = static_cast<TCalculateScript*>(B->AddScript(CALCULATE));
+    auto expression = std::make_unique<TMathExpression>(calc);
+    auto list = std::make_unique<TVORKMathList>(calc);
+    TVORKMathTokenList parser(&X);
+    TMathPostfix postfix;
+    parser.Parse(false, text, *expression, postfix);
+    list->Build(postfix);
+    calc->SetCalculation(std::move(list), std::move(expression), variable);
+    return calc;
+  }
+  void RunToEnd() {
+    Run.StartButtonClick();
+    ASSERT_TRUE(Host.Queue.ProcessUntilFor([&] { return !Run.Busy(); }, 30s)) << "run did not end";
+  }
+
+  test::THeadlessHost Host;
+  TExperiment X{Host};
+  TRunController Run{Host};
+  TBlock* B = nullptr;
+  TDataSingle* V = nullptr;
+  TDataSingle* C = nullptr;
+};
+
+TEST_F(CalculateRunTest, ArithmeticErrorsEndTheRunWithTheirMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1/(V-V)", "Divide by zero error"},
+      {"LN(V-V)", "Aborting: zero in ln function."},
+      {"LN(V-1)", "Aborting: Negative number in ln function -1"},
+      {"LOG(V-V)", "Aborting:  Zero in log function"},
+      {"LOG(V-2)", "Aborting:  Negative number in log function -2"},
+      {"SQRT(V-3)", "Aborting:  Negative number in square root function -3"},
+      {"10**(V+5000)", "The number resulting from the exponent math is too large."},
+      {"(V-8)**(1/3)", "The number resulting from the exponent math has an imaginary component."},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    Host.User.Clear();
+    V->Value().SetAsString("0");
+    TCalculateScript* failing = AddCalculate(text, C);
+    TCalculateScript* after = AddCalculate("7", V);
+    RunToEnd();
+    EXPECT_EQ(Run.LastOutcome(), TRunOutcome::Error);
+    EXPECT_EQ(Run.LastMessage(), message);
+    EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{message});
+    EXPECT_EQ(V->Value().GetAsString(), "0") << "the commands after the error did not run";
+    failing->Destroy();
+    after->Destroy();
+  }
+}
+
+TEST_F(CalculateRunTest, CounterRestartsWithEveryRun) {
+  C->SetInitialValue("5");
+  AddCalculate("C*0+1", V);
+  TIncrementScript* inc = static_cast<TIncrementScript*>(B->AddScript(INCREMENT));
+  inc->SetIncrement(C, "2");
+  AddCalculate("V+C", V);
+  RunToEnd();
+  EXPECT_EQ(Run.LastMessage(), "Experiment Complete");
+  EXPECT_EQ(C->Value().GetAsString(), "7");
+  EXPECT_EQ(V->Value().GetAsString(), "8");
+  RunToEnd();
+  EXPECT_EQ(C->Value().GetAsString(), "7") << "reset to 5 before the run, then incremented";
+  EXPECT_EQ(V->Value().GetAsString(), "8");
+}
+
+} // namespace
+} // namespace vork
