@@ -40,6 +40,7 @@ struct TBoard {
   std::uint8_t auxra_bits = 0;
   std::uint8_t eos_register = 0;
   std::uint8_t eoi_pending = 0;
+  int ni_handle = -1;                 // NI board handle (ibfind), once initialised
 
   bool IsNi() const { return (board_code & 0x80) == 0; }
 };

@@ -3,36 +3,37 @@
 // data bytes, the waits) and every bus operation built from them. One object per call, made
 // and used under the slot's board lock.
 
+#include "BusOperations.h"
+
 #include <cstdint>
 
 namespace vork::gpib {
 
-class TLibrary;
 class TPortAccess;
 struct TBoard;
 
-class TController {
+class TController final : public TBusOperations {
 public:
   TController(TLibrary& lib, int slot);
 
-  void Initialize(int ownAddress, int level);
-  int Transmit(const char* text, int length);
-  int Send(int address, const char* text, int length);
-  int Enter(char* buffer, int maxlen, int& length, int address);
-  int Receive(char* buffer, int maxlen, int& length);
-  int Spoll(int address, std::uint8_t& pollByte);
-  std::uint8_t Ppoll();
-  int Tarray(const char* buffer, int count, bool eoi);
-  int Rarray(char* buffer, int count, int& received);
-  int Commands(const unsigned char* bytes, int count);
-  int Atn(bool assert);
-  void Ren(bool on);
-  int ListenerPresent(int address);
-  int Srq();
-  int SrqEvent();
-  int BoardPresent();
-  std::uint8_t RawIn(int reg);
-  void RawOut(int reg, std::uint8_t value);
+  void Initialize(int ownAddress, int level) override;
+  int Transmit(const char* text, int length) override;
+  int Send(int address, const char* text, int length) override;
+  int Enter(char* buffer, int maxlen, int& length, int address) override;
+  int Receive(char* buffer, int maxlen, int& length) override;
+  int Spoll(int address, std::uint8_t& pollByte) override;
+  std::uint8_t Ppoll() override;
+  int Tarray(const char* buffer, int count, bool eoi) override;
+  int Rarray(char* buffer, int count, int& received) override;
+  int Commands(const unsigned char* bytes, int count) override;
+  int Atn(bool assert) override;
+  void Ren(bool on) override;
+  int ListenerPresent(int address) override;
+  int Srq() override;
+  int SrqEvent() override;
+  int BoardPresent() override;
+  std::uint8_t RawIn(int reg) override;
+  void RawOut(int reg, std::uint8_t value) override;
   void WriteFifoControl();
 
   // Controller steps.

@@ -5,8 +5,10 @@
 #include "gpiblink.h"
 
 #include "Board.h"
+#include "BusOperations.h"
 #include "Controller.h"
 #include "Library.h"
+#include "NiLibrary.h"
 #include "PortAccess.h"
 
 #include <chrono>
@@ -35,17 +37,20 @@ int Store(int* status, int value) {
 
 // An own board without a base port is no board: driving ports from 0 upwards would reach
 // whatever the machine has there.
+// An NI slot needs the NI library (it is only ever made with it loaded).
 bool OwnBoardReachable(TLibrary& lib, const TBoard& b) {
-  return b.IsNi() || (b.base_port != 0 && lib.Ports().Available());
+  if (b.IsNi())
+    return lib.Ni() != nullptr;
+  return b.base_port != 0 && lib.Ports().Available();
 }
 
 void InitializeSlot(TLibrary& lib, int slot, int ownAddress, int level) {
   TBoard& b = lib.Board(slot);
-  if (b.IsNi() || !OwnBoardReachable(lib, b))
-    return; // NI boards: not available in this build of the library
+  if (!OwnBoardReachable(lib, b))
+    return;
   if (!lib.Lock(slot))
     return;
-  TController(lib, slot).Initialize(ownAddress, level);
+  vork::gpib::MakeOperations(lib, slot)->Initialize(ownAddress, level);
   lib.Flags(slot) = 0;
   b.system_controller = level == 0;
   b.initialized = 1;
@@ -61,7 +66,7 @@ public:
       : Lib(TLibrary::Get()), Slot(Lib.SelectedSlot()), B(Lib.Board(Slot)) {
     if (implicitInitialize && !B.initialized)
       InitializeSlot(Lib, Slot, 21, 0);
-    if (needPorts && (B.IsNi() || !OwnBoardReachable(Lib, B)))
+    if (needPorts && !OwnBoardReachable(Lib, B))
       return;
     Locked = Lib.Lock(Slot);
   }
@@ -73,7 +78,7 @@ public:
   TBoardCall& operator=(const TBoardCall&) = delete;
 
   bool Ok() const { return Locked; }
-  TController Controller() { return TController(Lib, Slot); }
+  std::unique_ptr<vork::gpib::TBusOperations> Ops() { return vork::gpib::MakeOperations(Lib, Slot); }
 
   TLibrary& Lib;
   const int Slot;
@@ -137,13 +142,13 @@ int WaitForSrq(int address, char* pollByte, int* status) {
   if (!call.Ok())
     return Store(status, kTimeout);
   const auto start = std::chrono::steady_clock::now();
+  const auto ops = call.Ops();
   for (;;) {
-    TController c = call.Controller();
-    if (c.Srq()) {
+    if (ops->Srq()) {
       if (!pollByte)
         return Store(status, 0);
       std::uint8_t byte = 0;
-      const int st = c.Spoll(address, byte);
+      const int st = ops->Spoll(address, byte);
       *pollByte = static_cast<char>(byte);
       if (st != 0 || (byte & 0x40))
         return Store(status, st);
@@ -179,6 +184,9 @@ void ieee488_settimeout(int milliseconds) {
     TBoard& b = lib.Board(lib.SelectedSlot());
     b.transfer_timeout = ms;
     b.lock_timeout = ms;
+    // Not under the board lock: an abort must get through while another call waits.
+    if (b.IsNi() && lib.Ni() && b.ni_handle >= 0)
+      lib.Ni()->Call().ibtmo(b.ni_handle, vork::gpib::NiTimeoutCode(ms));
   });
 }
 
@@ -270,7 +278,7 @@ void ieee488_enable_488sd(int on, int nanoseconds) {
     }
     b.fifo_control = static_cast<std::uint16_t>((b.fifo_control & 0xB1FF) | b.sd_word | 0x2000 |
                                                 (b.sd_enabled ? 0x0200 : 0));
-    call.Controller().WriteFifoControl();
+    TController(call.Lib, call.Slot).WriteFifoControl();
   });
 }
 
@@ -304,7 +312,7 @@ int ieee488_board_present(void) {
     if (lib.Board(lib.SelectedSlot()).IsNi())
       return 1;
     TBoardCall call(true);
-    return call.Ok() ? call.Controller().BoardPresent() : 0;
+    return call.Ok() ? call.Ops()->BoardPresent() : 0;
   });
 }
 
@@ -313,7 +321,7 @@ int ieee488_inp(int reg) {
     TBoardCall call(false);
     if (!call.Ok())
       return 0;
-    return static_cast<int>(call.Controller().RawIn(reg));
+    return static_cast<int>(call.Ops()->RawIn(reg));
   });
 }
 
@@ -327,7 +335,7 @@ void ieee488_outp(int reg, int value) {
       call.B.auxra_bits = v & 0x1C;
     if (reg == 7)
       call.B.eos_register = v;
-    call.Controller().RawOut(reg, v);
+    call.Ops()->RawOut(reg, v);
   });
 }
 
@@ -347,18 +355,18 @@ int ieee488_initialize(int own_address, int level) {
 // ---- bus operations ----
 
 int ieee488_transmit(const char* text, int length, int* status) {
-  return BusOperation(status, [&](TBoardCall& call) { return call.Controller().Transmit(text, length); });
+  return BusOperation(status, [&](TBoardCall& call) { return call.Ops()->Transmit(text, length); });
 }
 
 int ieee488_send(int address, const char* text, int length, int* status) {
   return BusOperation(status,
-                      [&](TBoardCall& call) { return call.Controller().Send(address, text, length); });
+                      [&](TBoardCall& call) { return call.Ops()->Send(address, text, length); });
 }
 
 int ieee488_enter(char* buffer, int maxlen, int* length, int address, int* status) {
   int got = 0;
   const int st = BusOperation(status, [&](TBoardCall& call) {
-    return call.Controller().Enter(buffer, buffer ? maxlen : 0, got, address);
+    return call.Ops()->Enter(buffer, buffer ? maxlen : 0, got, address);
   });
   if (length)
     *length = got;
@@ -368,7 +376,7 @@ int ieee488_enter(char* buffer, int maxlen, int* length, int address, int* statu
 int ieee488_receive(char* buffer, int maxlen, int* length, int* status) {
   int got = 0;
   const int st = BusOperation(status, [&](TBoardCall& call) {
-    return call.Controller().Receive(buffer, buffer ? maxlen : 0, got);
+    return call.Ops()->Receive(buffer, buffer ? maxlen : 0, got);
   });
   if (length)
     *length = got;
@@ -378,7 +386,7 @@ int ieee488_receive(char* buffer, int maxlen, int* length, int* status) {
 int ieee488_spoll(int address, char* poll_byte, int* status) {
   return BusOperation(status, [&](TBoardCall& call) {
     std::uint8_t byte = 0;
-    const int st = call.Controller().Spoll(address, byte);
+    const int st = call.Ops()->Spoll(address, byte);
     if (poll_byte && !(st & kTimeout))
       *poll_byte = static_cast<char>(byte);
     return st;
@@ -390,7 +398,7 @@ void ieee488_ppoll(char* response) {
     TBoardCall call(true);
     if (!call.Ok())
       return;
-    const std::uint8_t r = call.Controller().Ppoll();
+    const std::uint8_t r = call.Ops()->Ppoll();
     if (response)
       *response = static_cast<char>(r);
   });
@@ -398,14 +406,14 @@ void ieee488_ppoll(char* response) {
 
 int ieee488_tarray(const char* buffer, int count, int eoi, int* status) {
   return BusOperation(status, [&](TBoardCall& call) {
-    return call.Controller().Tarray(buffer, buffer ? count : 0, eoi != 0);
+    return call.Ops()->Tarray(buffer, buffer ? count : 0, eoi != 0);
   });
 }
 
 int ieee488_rarray(char* buffer, int count, int* received, int* status) {
   int got = 0;
   const int st = BusOperation(status, [&](TBoardCall& call) {
-    return call.Controller().Rarray(buffer, buffer ? count : 0, got);
+    return call.Ops()->Rarray(buffer, buffer ? count : 0, got);
   });
   if (received)
     *received = got;
@@ -417,48 +425,48 @@ int ieee488_dma2(void* buffer, int count, int flags, int* status) {
     const int n = buffer ? count : 0;
     if (flags & 4) {
       int discarded = 0;
-      return call.Controller().Rarray(static_cast<char*>(buffer), n, discarded);
+      return call.Ops()->Rarray(static_cast<char*>(buffer), n, discarded);
     }
-    return call.Controller().Tarray(static_cast<const char*>(buffer), n, false);
+    return call.Ops()->Tarray(static_cast<const char*>(buffer), n, false);
   });
 }
 
 int ieee488_commands(const unsigned char* bytes, int count, int* status) {
   return BusOperation(status, [&](TBoardCall& call) {
-    return call.Controller().Commands(bytes, bytes ? count : 0);
+    return call.Ops()->Commands(bytes, bytes ? count : 0);
   });
 }
 
 int ieee488_atn(int assert_atn, int* status) {
-  return BusOperation(status, [&](TBoardCall& call) { return call.Controller().Atn(assert_atn != 0); });
+  return BusOperation(status, [&](TBoardCall& call) { return call.Ops()->Atn(assert_atn != 0); });
 }
 
 void ieee488_ren(int on) {
   GuardedVoid([&] {
     TBoardCall call(true);
     if (call.Ok())
-      call.Controller().Ren(on != 0);
+      call.Ops()->Ren(on != 0);
   });
 }
 
 int ieee488_listener_present(int address) {
   return Guarded(0, [&] {
     TBoardCall call(true);
-    return call.Ok() ? call.Controller().ListenerPresent(address) : 0;
+    return call.Ok() ? call.Ops()->ListenerPresent(address) : 0;
   });
 }
 
 int ieee488_srq(void) {
   return Guarded(0, [&] {
     TBoardCall call(true);
-    return call.Ok() ? call.Controller().Srq() : 0;
+    return call.Ok() ? call.Ops()->Srq() : 0;
   });
 }
 
 int ieee488_srqevent(void) {
   return Guarded(0, [&] {
     TBoardCall call(true);
-    return call.Ok() ? call.Controller().SrqEvent() : 0;
+    return call.Ok() ? call.Ops()->SrqEvent() : 0;
   });
 }
 

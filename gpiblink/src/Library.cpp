@@ -2,6 +2,7 @@
 
 #include "BoardLock.h"
 #include "EmulatedBoard.h"
+#include "NiLibrary.h"
 #include "PortAccess.h"
 #include "X86Ports.h"
 #include "gpiblink.h"
@@ -191,6 +192,8 @@ void TLibrary::Discover() {
     }
     b.transfer_timeout = AIni.Number(s, "TIMEOUT", 10000);
   }
+  if (UseNi != 0)
+    FindNiBoards();
   bool anyBoard = false;
   for (const TBoard& b : ABoards)
     anyBoard = anyBoard || b.base_port != 0 || b.IsNi();
@@ -202,6 +205,62 @@ void TLibrary::Discover() {
       Note("slot " + std::to_string(slot) + ": own board at " + Hex(b.base_port) + " step " +
            std::to_string(b.io_step));
   }
+}
+
+void TLibrary::FindNiBoards() {
+  if (!ANi) { // loaded once; a later discovery (UsePorts) keeps it
+    ANi = std::make_unique<TNiLibrary>(AIni.Text("CONFIG", "NILIB").value_or(""));
+    Note(ANi->Diagnostic());
+    if (!ANi->Loaded()) {
+      ANi.reset();
+      return;
+    }
+  }
+  // A board at 0x2B8 that does not answer at its own-address register is taken to be an NI
+  // board's address space: the slot is freed.
+  for (TBoard& b : ABoards) {
+    if (b.base_port != kFallbackBase || !APorts->Available())
+      continue;
+    TPortAccess& io = *APorts;
+    const std::uint16_t reg6 = kFallbackBase + 6;
+    const std::uint8_t kept = io.In8(reg6);
+    io.Out8(reg6, 5);
+    const std::uint8_t first = io.In8(reg6);
+    io.Out8(reg6, 10);
+    const std::uint8_t second = io.In8(reg6);
+    io.Out8(reg6, kept);
+    if (first != 5 || second != 10)
+      b.base_port = 0;
+  }
+  std::vector<int> niBoards;
+  for (int n = 0; n < kSlots; ++n) {
+    const std::string name = "gpib" + std::to_string(n);
+    if (ANi->Call().ibfind(name.c_str()) >= 0)
+      niBoards.push_back(n);
+  }
+  // The NI boards fill the slots without an own board, from the first such slot on. (A slot
+  // that has an own board keeps it.)
+  int slot = 0;
+  while (slot < kSlots && ABoards[slot].base_port != 0)
+    ++slot;
+  for (int n : niBoards) {
+    while (slot < kSlots && ABoards[slot].base_port != 0)
+      ++slot;
+    if (slot >= kSlots)
+      break;
+    ABoards[slot].board_code = static_cast<std::uint8_t>(n);
+    ++slot;
+  }
+  for (int s = 0; s < kSlots; ++s) {
+    const auto key = AIni.Text(Section(s), "NI");
+    if (key && !key->empty()) {
+      ABoards[s].board_code = static_cast<std::uint8_t>(ParseProfileNumber(*key));
+      ABoards[s].base_port = 0;
+    }
+  }
+  for (int s = 0; s < kSlots; ++s)
+    if (ABoards[s].IsNi())
+      Note("slot " + std::to_string(s) + ": NI board " + std::to_string(ABoards[s].board_code));
 }
 
 void TLibrary::UsePorts(std::unique_ptr<TPortAccess> ports) {

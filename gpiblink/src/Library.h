@@ -21,6 +21,7 @@ class TGpibBus;
 namespace vork::gpib {
 
 class TBoardLock;
+class TNiLibrary;
 class TEmulatedPorts;
 class TPortAccess;
 
@@ -40,6 +41,7 @@ public:
   void Select(int board);
 
   TPortAccess& Ports() { return *APorts; }
+  const TNiLibrary* Ni() const { return ANi.get(); } // null or loaded
   TEmulatedPorts* Emulated() { return AEmulated; }
   sim::TGpibBus* EmulatedBus(int slot);  // the bus behind a slot's emulated chip, if any
 
@@ -68,6 +70,7 @@ private:
   void ReadConfig();
   void MakeBackEnd();
   void Discover();
+  void FindNiBoards();
   bool ChipAnswers(std::uint16_t base, std::uint16_t step);
   void Note(std::string line);
 
@@ -75,6 +78,7 @@ private:
   std::unique_ptr<TBoardLock> ALocks[kSlots];
   std::unique_ptr<TPortAccess> APorts;
   TEmulatedPorts* AEmulated = nullptr;
+  std::unique_ptr<TNiLibrary> ANi;
   std::string AConfigPath;
   TIniFile AIni;
 

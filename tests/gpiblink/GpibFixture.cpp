@@ -80,7 +80,7 @@ void TGpibFixture::TearDown() {
 }
 
 std::string TGpibFixture::DefaultIni() {
-  return "[CONFIG]\nBACKEND=EMULATED\nSRQPOLL=1\n[GPIB0]\nTIMEOUT=50\n";
+  return "[CONFIG]\nBACKEND=EMULATED\nSRQPOLL=1\nNI=0\n[GPIB0]\nTIMEOUT=50\n";
 }
 
 void TGpibFixture::Start(const std::string& ini, const std::string& instruments) {
