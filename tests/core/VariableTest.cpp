@@ -10,6 +10,8 @@
 #include "values/ValueArray.h"
 #include "variables/CopyVariableData.h"
 #include "variables/DataNameList.h"
+#include "variables/VariableExpFile.h"
+#include "variables/VariableOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,7 @@ TEST_F(VariableTest, RenameThenTypeChangeThenDeletionFollowTheReferences) {
   keeper->Use(other);
   Host.User.Answer(TAnswer::Yes);
   ASSERT_TRUE(v->ConfirmDelete());
+  EXPECT_EQ(Host.User.Shown().back().Title, "VORK Message");
   v->Destroy();
   EXPECT_EQ(CommandCount(*B1), 0);
   ASSERT_EQ(CommandCount(*B2), 1);
@@ -292,6 +295,53 @@ TEST_F(VariableTest, CopiedReferencesRegisterAndPasteWithTheirIndex) {
   EXPECT_FALSE(copy.Copy->IsUsable());
   EXPECT_EQ(copy.Copy->MakeReference(nullptr), nullptr);
   EXPECT_EQ(a->Pcopyscript, nullptr);
+}
+
+// An output window as far as references see it.
+class TTestOutput : public TExpAttribute {
+public:
+  TTestOutput(TTreeNode* node, TExperiment& x) : TExpAttribute(node, x) {}
+  ~TTestOutput() override { DetachUsers(); }
+  int Edit() override { return mrCancel; }
+  TAttributeType AttributeType() const override { return OUTPUT; }
+};
+
+TEST_F(VariableTest, OutputAndFileReferencesBindByRecord) {
+  auto* output = CreateOnNode<TTestOutput>(X->AttributeView().AddChild(X->OutputList->AExpAttNode, "graph"), *X);
+  output->AttributeName = "graph";
+  TVarUser* plot = AddUser(*B1, PLOT);
+  plot->Accepts = eatGRAPH;
+  TVariableOutput ref(plot);
+  ref.SetAttribute(output);
+  EXPECT_EQ(output->UseCount(), 1);
+  EXPECT_TRUE(ref.CanAcceptType(eatGRAPH));
+  EXPECT_FALSE(ref.CanAcceptType(eatTABLE));
+  TVariableExpFile file(plot);
+  EXPECT_TRUE(file.CanAcceptType(eatTABLE));
+  EXPECT_FALSE(file.AttributeTypeChanged());
+
+  const std::string path = TempPath("output-ref.bin");
+  {
+    TWriteFile w(path);
+    ref.Write(w);
+    output->WriteAttributeRecord(w);
+    w.Commit();
+  }
+  TReadFile r(path);
+  TVariableOutput loaded(plot);
+  loaded.Read(r);
+  ASSERT_EQ(r.VariableList().size(), 1u);
+  // A data-file reference with the same id does not take an output.
+  TVariableExpFile wrongKind(plot);
+  wrongKind.PendingID = loaded.PendingID;
+  EXPECT_FALSE(wrongKind.ResolveReference(output, loaded.PendingID));
+  output->ReadAttributeRecord(r);
+  EXPECT_TRUE(r.VariableList().empty());
+  EXPECT_EQ(loaded.GetAttribute(), output);
+  EXPECT_EQ(output->UseCount(), 2);
+  output->Destroy();
+  EXPECT_EQ(ref.GetAttribute(), nullptr);
+  EXPECT_EQ(loaded.GetAttribute(), nullptr);
 }
 
 TEST_F(VariableTest, ReportLines) {
