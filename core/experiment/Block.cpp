@@ -6,6 +6,7 @@
 #include "experiment/Experiment.h"
 #include "experiment/Listing.h"
 #include "scripts/BlankScript.h"
+#include "scripts/DecScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/ScriptFactory.h"
 #include "stream/ReadFile.h"
@@ -59,20 +60,43 @@ bool TBlock::DrawNode(TNodeDrawInfo& info) {
 TScript* TBlock::FirstScript() const { return TScript::FromNode(AExpNode->GetFirstChild()); }
 
 void TBlock::LinkTo(TBlock* block) {
+  VORK_ASSERT(block);
   if (!Pnextblock) {
     Pnextblock = block;
     return;
   }
+  // The editor allows two outgoing lines only.
   VORK_ASSERT(!PdecScript);
-  VORK_ASSERT(!"a second link needs the Decision command");
+  // The Decision is the last command; it goes before the blank line so that the blank line
+  // stays the block's last child.
+  TTreeNodes& view = Powner->ExperimentView();
+  TTreeNode* node = Pblankscript ? view.Insert(Pblankscript->AExpNode, "None") : view.AddChild(AExpNode, "None");
+  auto* decision = CreateOnNode<TDecScript>(node, this);
+  PdecScript = decision;
+  decision->SetBlocks(Pnextblock, block);
 }
 
 void TBlock::Unlink(TBlock* block) {
-  (void)block;
-  Pnextblock = nullptr;
+  if (!PdecScript) {
+    Pnextblock = nullptr;
+    return;
+  }
+  TDecScript* decision = PdecScript;
+  Pnextblock = decision->ATrueBlock == block ? decision->AFalseBlock : decision->ATrueBlock;
+  PdecScript = nullptr;
+  decision->Destroy();
 }
 
-void TBlock::SetLinkFromFile(TBlock* block) { LinkTo(block); }
+void TBlock::SetLinkFromFile(TBlock* block) {
+  VORK_ASSERT(block);
+  if (!Pnextblock) {
+    Pnextblock = block;
+    return;
+  }
+  // A second line needs the block's Decision, and a third has no place.
+  if (!PdecScript || PdecScript->HasBlocks()) throw EReadError("Error reading experiment");
+  PdecScript->SetBlocksFromFile(Pnextblock, block);
+}
 
 TScript* TBlock::AddScript(TScriptType type) {
   VORK_ASSERT(Pblankscript);
@@ -201,7 +225,10 @@ void TBlock::ReadScriptList(TReadFile& reader, bool blockFile) {
       node->Delete();
       throw EReadError("Error Openning Script");
     }
-    // DECISION_READ_HOOK
+    if (type == DECISION) {
+      if (PdecScript) throw EReadError("Error Openning Script"); // one Decision per block
+      PdecScript = static_cast<TDecScript*>(script);
+    }
     script->ReadScript(reader);
     if (script->IsDeviceScript()) reader.DeviceAttributeScriptList().push_back(script);
   }

@@ -5,8 +5,13 @@
 #include "scripts/CalculateScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/CommentScript.h"
+#include "scripts/DecScript.h"
+#include "scripts/ElseScript.h"
+#include "scripts/EndIfScript.h"
+#include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/RepeatScript.h"
+#include "scripts/RepeatUntilScript.h"
 #include "scripts/ScriptType.h"
 #include "scripts/WaitScript.h"
 
@@ -21,6 +26,11 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case LABEL: return CreateOnNode<TLabelScript>(node, block);
   case REPEAT: return CreateOnNode<TRepeatScript>(node, block);
   case COMMENT: return CreateOnNode<TCommentScript>(node, block);
+  case DECISION: return CreateOnNode<TDecScript>(node, block);
+  case REPUNTIL: return CreateOnNode<TRepeatUntilScript>(node, block);
+  case IFTHEN: return CreateOnNode<TIfThenScript>(node, block);
+  case ELSE: return CreateOnNode<TElseScript>(node, block);
+  case ENDIF: return CreateOnNode<TEndIfScript>(node, block);
   case CALCULATE: return CreateOnNode<TCalculateScript>(node, block);
   case INCREMENT: return CreateOnNode<TIncrementScript>(node, block);
   // Commands not available in this build yet.
@@ -30,11 +40,6 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case SERIALPOLL:
   case READ:
   case PLOT:
-  case DECISION:
-  case REPUNTIL:
-  case IFTHEN:
-  case ELSE:
-  case ENDIF:
   case READFILE:
   case SENDBINARY:
   case CLEARPLOT:
