@@ -6,27 +6,26 @@
 namespace vork {
 
 TCopyVariableData::TCopyVariableData(TCopyScript* owner, TData* data, TDataSingle* counter, std::int32_t index)
-    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {
-  Enable();
+    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {}
+
+TCopyVariableData::~TCopyVariableData() { Unregister(); }
+
+void TCopyVariableData::Enable() {
+  if (!Powner || FRegistered) return;
+  if (Data) Data->SetCopyScript(Powner);
+  if (ACounter) ACounter->SetCopyScript(Powner);
+  FRegistered = true;
 }
 
-TCopyVariableData::~TCopyVariableData() {
-  if (!Powner) return;
+void TCopyVariableData::Unregister() {
+  if (!FRegistered) return;
+  FRegistered = false;
   if (Data && Data->Pcopyscript == Powner) Data->ClearCopyScript();
   if (ACounter && ACounter->Pcopyscript == Powner) ACounter->ClearCopyScript();
 }
 
-void TCopyVariableData::Enable() {
-  if (!Powner) return;
-  if (Data) Data->SetCopyScript(Powner);
-  if (ACounter) ACounter->SetCopyScript(Powner);
-}
-
 void TCopyVariableData::Disable() {
-  if (Powner) {
-    if (Data && Data->Pcopyscript == Powner) Data->ClearCopyScript();
-    if (ACounter && ACounter->Pcopyscript == Powner) ACounter->ClearCopyScript();
-  }
+  Unregister();
   Data = nullptr;
   ACounter = nullptr;
 }
