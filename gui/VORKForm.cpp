@@ -1,0 +1,1131 @@
+#include "VORKForm.h"
+
+#include "AboutBox.h"
+#include "CommandDialogs.h"
+#include "CommandEntries.h"
+#include "DrawBlockEditor.h"
+#include "DroppedFiles.h"
+#include "EditBlockForm.h"
+#include "IniregVORK.h"
+#include "NodeImages.h"
+#include "NodeView.h"
+#include "PreferencesForm.h"
+#include "QtText.h"
+#include "TreeModel.h"
+#include "diagram/DrawParts.h"
+#include "experiment/Block.h"
+#include "experiment/ExpAttribute.h"
+#include "experiment/Experiment.h"
+#include "scripts/BlankScript.h"
+#include "scripts/Script.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vork::gui {
+
+namespace {
+
+constexpr int kStatusRun = 0;
+constexpr int kStatusBlock = 1;
+constexpr int kStatusModified = 2;
+constexpr int kStatusHint = 3;
+
+// A tool bar icon made of a few letters on a coloured tile.
+QIcon TextIcon(const QString& text, const QColor& colour) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour.darker(150), 1));
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+  QFont f = p.font();
+  f.setBold(true);
+  f.setPixelSize(text.size() > 1 ? 10 : 13);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, text);
+  return QIcon(pm);
+}
+
+// Splits a "short|long" hint.
+void ApplyHint(QAction* action, const QString& hint) {
+  if (hint.isEmpty()) return;
+  const int bar = static_cast<int>(hint.indexOf(QLatin1Char('|')));
+  action->setToolTip(bar < 0 ? hint : hint.left(bar));
+  action->setStatusTip(bar < 0 ? QString() : hint.mid(bar + 1));
+}
+
+QString ReopenPath(const QString& caption) {
+  const int blank = static_cast<int>(caption.indexOf(QLatin1Char(' ')));
+  return blank < 0 ? QString() : caption.mid(blank + 1);
+}
+
+} // namespace
+
+// Moving commands and blocks inside the experiment view.
+class TExperimentDragHandler : public TNodeDragHandler {
+public:
+  explicit TExperimentDragHandler(TVORKForm& form) : FForm(&form) {}
+
+  bool CanDrop(TTreeNode* dragged, TTreeNode* target) override {
+    if (FForm->Running() || !dragged) return false;
+    if (TBlock::FromNode(dragged)) {
+      if (!target) return true;
+      return Root(target) != dragged;
+    }
+    TScript* script = TScript::FromNode(dragged);
+    if (!script || !target || !target->Data()) return false;
+    TBlock* block = TBlock::FromNode(target);
+    if (!block)
+      if (TScript* s = TScript::FromNode(target)) block = s->Pblock;
+    return script->CanDropAt(block, target);
+  }
+
+  void Drop(TTreeNode* dragged, TTreeNode* target) override {
+    if (TBlock::FromNode(dragged)) {
+      TTreeNodes& nodes = dragged->Owner();
+      if (!target) dragged->MoveTo(nullptr, TNodeAttachMode::naAdd);
+      else if (TTreeNode* root = Root(target); root == nodes.GetFirstNode()) dragged->MoveTo(root, TNodeAttachMode::naAddFirst);
+      else dragged->MoveTo(root, TNodeAttachMode::naInsert);
+    } else if (TScript* script = TScript::FromNode(dragged); script && target != dragged) {
+      script->MoveToNode(target);
+    }
+    FForm->ExperimentChanged(true);
+  }
+
+private:
+  static TTreeNode* Root(TTreeNode* node) {
+    while (node->Parent()) node = node->Parent();
+    return node;
+  }
+  TVORKForm* FForm;
+};
+
+TVORKForm::TVORKForm(TVORKFormOptions options)
+    : QMainWindow(nullptr), TExperimentHost(options.UI ? *options.UI : FQtUI, FQtMain), FOptions(std::move(options)) {
+  setObjectName(QStringLiteral("VORKForm"));
+  setWindowIcon(QIcon(ProgramIcon(64)));
+  setAcceptDrops(true);
+  FQtUI.SetParent(this);
+  FRun = std::make_unique<TRunController>(*this);
+  FExperimentModel = new TTreeModel(this);
+  FAttributeModel = new TTreeModel(this);
+  FPreferences = new TPreferencesForm(this);
+  FEditBlockForm = new TEditBlockForm(this);
+  FEditBlockForm->ShowMessage = [this](const QString& text) { UI().Message(FromQ(text)); };
+  Timer.setInterval(500);
+  Timer.setSingleShot(true);
+  connect(&Timer, &QTimer::timeout, this, [this] {
+    auto reap = std::move(FReap);
+    FReap = nullptr;
+    Guarded([&] {
+      if (reap) reap();
+    });
+  });
+  BuildActions();
+  BuildPanes();
+  BuildMenus();
+  BuildToolBars();
+  BuildStatusBar();
+  SetStatusText(kStatusRun, "Stopped");
+  Action("Start")->setEnabled(true);
+  Action("Stop")->setEnabled(false);
+  if (QScreen* screen = QApplication::primaryScreen()) {
+    const QRect g = screen->availableGeometry();
+    resize(g.width() * 8 / 10, g.height() * 8 / 10);
+  }
+}
+
+TVORKForm::~TVORKForm() {
+  FRun.reset();
+  FExperimentModel->SetNodes(nullptr);
+  FAttributeModel->SetNodes(nullptr);
+  if (Pdrawblockeditor) Pdrawblockeditor->SetExperiment(nullptr, false);
+  Pexperiment.reset();
+}
+
+QAction* TVORKForm::MakeAction(const QString& name, const QString& caption, const QString& hint) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  ApplyHint(a, hint);
+  return a;
+}
+
+QAction* TVORKForm::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+void TVORKForm::Guarded(const std::function<void()>& action) {
+  // Exceptions must not cross Qt's event loop: a failed check becomes a message.
+  try {
+    action();
+  } catch (const std::exception& e) {
+    UI().Message(e.what());
+  }
+}
+
+void TVORKForm::NotAvailable(const QString& feature) {
+  UI().Message(FromQ(feature + QStringLiteral(" is not available in this version of VORK yet.")));
+}
+
+void TVORKForm::BuildActions() {
+  QStyle* st = style();
+  auto on = [this](QAction* a, std::function<void()> f) {
+    connect(a, &QAction::triggered, this, [this, f = std::move(f)] { Guarded(f); });
+  };
+  QAction* a = MakeAction("Open", "Open", "Open an experiment");
+  a->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+  on(a, [this] { OpenExperimentClick(); });
+  a = MakeAction("Save", "Save", "Save the current experiment");
+  a->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+  on(a, [this] { SaveClick(); });
+  struct TAdd {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    int List;
+    const char* Noun;
+    const char* Code;
+    QColor Colour;
+  };
+  const TAdd adds[] = {{"AddOutput", "Add Output", "Add Output|Add Output To Experiment", OUTPUT, "output", "Out", QColor(150, 70, 160)},
+                       {"AddVariable", "Add Variable", "Add Single Variable", DATASINGLE, "variable", "X", QColor(30, 120, 60)},
+                       {"AddArray", "Add Array", "Add an Array", DATAARRAY, "array", "[ ]", QColor(30, 120, 60)},
+                       {"AddSingleFile", "Add Single File", "", SINGLEEXPFILE, "single file", "F", QColor(160, 100, 20)},
+                       {"AddMultipleFile", "Add Multiple File", "", MULTIEXPFILE, "multifile", "FF", QColor(160, 100, 20)}};
+  for (const TAdd& add : adds) {
+    a = MakeAction(add.Name, add.Caption, add.Hint);
+    a->setIcon(TextIcon(add.Code, add.Colour));
+    const int list = add.List;
+    const char* noun = add.Noun;
+    on(a, [this, list, noun] { AddAttributeClick(list, noun); });
+  }
+  a = MakeAction("Start", "&Start", "Start the experiment");
+  a->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+  a->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+  on(a, [this] { StartClick(); });
+  a = MakeAction("Stop", "S&top", "Stop the Experiment");
+  a->setIcon(st->standardIcon(QStyle::SP_MediaStop));
+  a->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  on(a, [this] { StopClick(); });
+  a = MakeAction("Float", "Float", "Put start and stop buttons on floating panel");
+  a->setIcon(st->standardIcon(QStyle::SP_TitleBarNormalButton));
+  on(a, [this] { FloatClick(); });
+  a = MakeAction("Shrink", "Shrink", "Hide VORK Main View");
+  a->setIcon(st->standardIcon(QStyle::SP_TitleBarShadeButton));
+  on(a, [this] { ShrinkClick(); });
+  a = MakeAction("Debug", "&Debugger", "Debug the experiment");
+  a->setIcon(TextIcon("Dbg", QColor(180, 40, 40)));
+  on(a, [this] { DebugClick(); });
+  a = MakeAction("Help", "Help", "Show the help for the VORK Main View");
+  a->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+  on(a, [this] { NotAvailable("The help"); });
+  for (const TCommandEntry& e : CommandEntries()) {
+    a = MakeAction(QStringLiteral("Cmd") + e.Key, QString::fromLatin1(e.Key), QString::fromLatin1(e.Hint));
+    a->setIcon(TextIcon(QString::fromLatin1(e.Code), e.DeviceCommand ? QColor(40, 90, 170) : QColor(70, 110, 70)));
+    const std::string key = e.Key;
+    on(a, [this, key] { CommandEntry(key); });
+  }
+  // The device tool bar.
+  const char* device[][2] = {{"DevAdd", "Add a device"},
+                             {"DevClear", "Remove all devices"},
+                             {"DevScan", "Scan For Devices"},
+                             {"DevInteract", "Interact with a device"},
+                             {"DevOpen", "Open a Device"},
+                             {"DevOpenConfig", "Open A Device Configuration"},
+                             {"DevSaveConfig", "Save Device Configuration"}};
+  const char* codes[] = {"+D", "-D", "Scn", "Int", "OD", "OC", "SC"};
+  for (int i = 0; i < 7; ++i) {
+    a = MakeAction(device[i][0], device[i][1], device[i][1]);
+    a->setIcon(TextIcon(codes[i], QColor(90, 90, 90)));
+    if (QString(device[i][0]) == "DevSaveConfig") on(a, [this] { UI().Message("No Devices to save."); });
+    else on(a, [this] { NotAvailable("Devices"); });
+  }
+}
+
+void TVORKForm::BuildMenus() {
+  auto on = [this](QAction* a, std::function<void()> f) {
+    connect(a, &QAction::triggered, this, [this, f = std::move(f)] { Guarded(f); });
+  };
+  FFileMenu = menuBar()->addMenu("&File");
+  FFileMenu->setObjectName("FileMenu");
+  QMenu* newMenu = FFileMenu->addMenu("&New");
+  on(newMenu->addAction("Device"), [this] { NotAvailable("Devices"); });
+  on(newMenu->addAction("Block"), [this] {
+    if (!Running()) Pdrawblockeditor->AddBlockClick();
+  });
+  QAction* a = FFileMenu->addAction("New &Experiment");
+  a->setObjectName("NewExperiment");
+  on(a, [this] { NewExperimentClick(); });
+  a = FFileMenu->addAction("&Open Experiment");
+  a->setObjectName("OpenExperiment");
+  on(a, [this] { OpenExperimentClick(); });
+  QMenu* openMenu = FFileMenu->addMenu("O&pen...");
+  on(openMenu->addAction("&Output"), [this] { NotAvailable("Output windows"); });
+  on(openMenu->addAction("&Device"), [this] { NotAvailable("Devices"); });
+  on(openMenu->addAction("Device &Configuration"), [this] { NotAvailable("Devices"); });
+  on(openMenu->addAction("&Block"), [this] { NotAvailable("Block files"); });
+  FReopenMenu = FFileMenu->addMenu("&Reopen Experiment");
+  FReopenMenu->setObjectName("ReopenMenu");
+  on(FReopenMenu->addAction("&Clear"), [this] {
+    const auto items = FReopenMenu->actions();
+    for (int i = 2; i < items.size(); ++i) {
+      FReopenMenu->removeAction(items[i]);
+      items[i]->deleteLater();
+    }
+    FReopenMenu->menuAction()->setEnabled(false);
+  });
+  FReopenMenu->addSeparator();
+  FReopenMenu->menuAction()->setEnabled(false);
+  a = FFileMenu->addAction("&Save Experiment");
+  a->setObjectName("SaveExperiment");
+  on(a, [this] { SaveClick(); });
+  QMenu* saveMenu = FFileMenu->addMenu("S&ave...");
+  on(saveMenu->addAction("&Device Configuration"), [this] { UI().Message("No Devices to save."); });
+  on(saveMenu->addAction("&Block"), [this] { NotAvailable("Block files"); });
+  a = FFileMenu->addAction("Save &As");
+  a->setObjectName("SaveAs");
+  on(a, [this] { SaveAsClick(); });
+  FFileMenu->addSeparator();
+  a = FFileMenu->addAction("E&xit");
+  a->setObjectName("Exit");
+  connect(a, &QAction::triggered, this, &QWidget::close);
+  connect(FFileMenu, &QMenu::aboutToShow, this, [this] { FileMenuAboutToShow(); });
+
+  FExperimentMenu = menuBar()->addMenu("&Experiment");
+  FExperimentMenu->setObjectName("ExperimentMenu");
+  FExperimentMenu->addAction(Action("Start"));
+  FExperimentMenu->addAction(Action("Stop"));
+  FExperimentMenu->addAction(Action("Debug"));
+  a = FExperimentMenu->addAction("Experiment &Report");
+  a->setObjectName("Report");
+  on(a, [this] { ReportClick(); });
+  a = FExperimentMenu->addAction("Show &Current Value List Box");
+  a->setObjectName("CurrentValueItem");
+  on(a, [this] { ShowCurrentValueBox(!FCurrentValueBox->isVisible()); });
+  a = FExperimentMenu->addAction("&Preferences");
+  a->setObjectName("PreferencesItem");
+  on(a, [this] { PreferencesClick(); });
+  connect(FExperimentMenu, &QMenu::aboutToShow, this, [this] { ExperimentMenuAboutToShow(); });
+
+  FDevicesMenu = menuBar()->addMenu("&Devices");
+  on(FDevicesMenu->addAction("&Interact With a device"), [this] { NotAvailable("The interactive device window"); });
+  on(FDevicesMenu->addAction("&Scan for Devices"), [this] { NotAvailable("The device scan"); });
+  connect(FDevicesMenu, &QMenu::aboutToShow, this, [this] { DevicesMenuAboutToShow(); });
+
+  QMenu* outputs = menuBar()->addMenu("&Outputs");
+  on(outputs->addAction("&Bring Outputs To Front"), [this] { BringOutputsToFront(); });
+  a = outputs->addAction("&Opened Outputs");
+  a->setEnabled(false);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  on(help->addAction("&Contents"), [this] { NotAvailable("The help"); });
+  on(help->addAction("&Index"), [this] { NotAvailable("The help"); });
+  on(help->addAction("&About"), [this] {
+    TAboutBox box(this);
+    box.exec();
+  });
+}
+
+void TVORKForm::BuildToolBars() {
+  FControls = addToolBar("Controls");
+  FControls->setObjectName("Controls");
+  for (const char* name : {"Open", "Save", "", "AddOutput", "AddVariable", "AddArray", "AddSingleFile",
+                           "AddMultipleFile", "", "Start", "Stop", "Float", "", "Shrink", "", "Debug", "", "Help"}) {
+    if (!*name) FControls->addSeparator();
+    else FControls->addAction(Action(name));
+  }
+  FCommands = addToolBar("Commands");
+  FCommands->setObjectName("Commands");
+  for (const TCommandEntry& e : CommandEntries()) FCommands->addAction(Action(QStringLiteral("Cmd") + e.Key));
+
+  // The floating Start/Stop tool window.
+  FFloating = new QWidget(this, Qt::Tool);
+  FFloating->setObjectName("FloatingStartStop");
+  FFloating->setWindowTitle("VORK");
+  auto* bar = new QToolBar(FFloating);
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  QAction* start = bar->addAction(style()->standardIcon(QStyle::SP_MediaPlay), "Start Experiment");
+  start->setObjectName("FloatStart");
+  QAction* stop = bar->addAction(style()->standardIcon(QStyle::SP_MediaStop), "Stop Experiment");
+  stop->setObjectName("FloatStop");
+  connect(start, &QAction::triggered, this, [this] { Guarded([this] { StartClick(); }); });
+  connect(stop, &QAction::triggered, this, [this] { Guarded([this] { StopClick(); }); });
+  auto* fl = new QVBoxLayout(FFloating);
+  fl->setContentsMargins(2, 2, 2, 2);
+  fl->addWidget(bar);
+  FFloating->installEventFilter(this);
+  FFloating->hide();
+}
+
+void TVORKForm::BuildPanes() {
+  FExperimentView = new TNodeView(FExperimentModel, this);
+  FExperimentView->setObjectName("ExperimentView");
+  FDragHandler = std::make_unique<TExperimentDragHandler>(*this);
+  FExperimentView->SetDragHandler(FDragHandler.get());
+  connect(FExperimentView, &TNodeView::NodePressed, this,
+          [this](TTreeNode* node, Qt::MouseButton b) { Guarded([&] { ExperimentViewPressed(node, b); }); });
+  connect(FExperimentView, &TNodeView::NodeDoubleClicked, this, [this](TTreeNode* node) {
+    Guarded([&] {
+      if (auto* object = dynamic_cast<TExperimentObject*>(node->Data())) object->Edit();
+    });
+  });
+  connect(FExperimentView, &TNodeView::NodeKey, this,
+          [this](QKeyEvent* e, QPoint p) { Guarded([&] { ExperimentViewKey(e, p); }); });
+
+  FAttributeView = new TNodeView(FAttributeModel, this);
+  FAttributeView->setObjectName("AttributeView");
+  connect(FAttributeView, &TNodeView::NodePressed, this,
+          [this](TTreeNode* node, Qt::MouseButton b) { Guarded([&] { AttributeViewPressed(node, b); }); });
+  connect(FAttributeView, &TNodeView::NodeDoubleClicked, this, [this](TTreeNode* node) {
+    Guarded([&] {
+      if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) att->Edit();
+      else if (dynamic_cast<TExpAttList*>(node->Data())) NotAvailable("Adding attributes");
+    });
+  });
+  connect(FAttributeView, &TNodeView::NodeKey, this,
+          [this](QKeyEvent* e, QPoint p) { Guarded([&] { AttributeViewKey(e, p); }); });
+
+  Pdrawblockeditor = new TDrawBlockEditor;
+  Pdrawblockeditor->SetRunningQuery([this] { return Running(); });
+  connect(Pdrawblockeditor, &TDrawBlockEditor::Changed, this, [this] { ExperimentChanged(true); });
+  connect(Pdrawblockeditor, &TDrawBlockEditor::Message, this, [this](const QString& t) { UI().Message(FromQ(t)); });
+  connect(Pdrawblockeditor, &TDrawBlockEditor::PopupRequested, this,
+          [this](QPoint p) { Guarded([&] { ShowEditorPopup(p); }); });
+  FEditorScroll = new QScrollArea(this);
+  FEditorScroll->setWidget(Pdrawblockeditor);
+  FEditorScroll->setWidgetResizable(true);
+  FEditorScroll->setObjectName("EditorScroll");
+
+  FCurrentValueBox = new QListWidget(this);
+  FCurrentValueBox->setObjectName("CurrentValueBox");
+  FCurrentValueBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FCurrentValueBox, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+    QMenu menu(this);
+    menu.addAction("Clear", FCurrentValueBox, &QListWidget::clear);
+    menu.addAction("Save", this, [this] {
+      const QString file = QFileDialog::getSaveFileName(this, "Save", QString(), "Text (*.txt)");
+      if (file.isEmpty()) return;
+      QFile out(file.endsWith(".txt", Qt::CaseInsensitive) ? file : file + ".txt");
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+      for (int i = 0; i < FCurrentValueBox->count(); ++i) out.write(FCurrentValueBox->item(i)->text().toUtf8() + "\n");
+    });
+    menu.addAction("Hide", this, [this] { ShowCurrentValueBox(false); });
+    menu.exec(FCurrentValueBox->mapToGlobal(p));
+  });
+  FCurrentValueBox->hide();
+
+  FDeviceView = new QTreeWidget(this);
+  FDeviceView->setObjectName("DeviceView");
+  FDeviceView->setHeaderLabels({"Device", "Communication"});
+  FDeviceView->setRootIsDecorated(false);
+  FDeviceControls = new QToolBar("Device Controls", this);
+  FDeviceControls->setObjectName("DeviceControls");
+  FDeviceControls->setIconSize(QSize(20, 20));
+  for (const char* name : {"DevAdd", "DevClear", "DevScan", "DevInteract", "DevOpen", "DevOpenConfig", "DevSaveConfig"})
+    FDeviceControls->addAction(Action(name));
+
+  auto panel = [this](const QString& caption, QWidget* content, QWidget* extra = nullptr) {
+    auto* box = new QGroupBox(caption, this);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(4, 4, 4, 4);
+    if (extra) l->addWidget(extra);
+    l->addWidget(content, 1);
+    return box;
+  };
+  auto* right = new QSplitter(Qt::Vertical, this);
+  auto* attributes = new QSplitter(Qt::Vertical, this);
+  attributes->addWidget(FAttributeView);
+  attributes->addWidget(FCurrentValueBox);
+  right->addWidget(panel("Experiment Attributes", attributes));
+  right->addWidget(panel("Experiment Devices", FDeviceView, FDeviceControls));
+  right->setStretchFactor(0, 3);
+  right->setStretchFactor(1, 2);
+  auto* main = new QSplitter(Qt::Horizontal, this);
+  main->setObjectName("MainSplitter");
+  main->addWidget(panel("Experiment View", FExperimentView));
+  main->addWidget(panel("Experiment Block Editor", FEditorScroll));
+  main->addWidget(right);
+  main->setStretchFactor(0, 2);
+  main->setStretchFactor(1, 4);
+  main->setStretchFactor(2, 2);
+  main->setSizes({260, 520, 260});
+  FCentral = main;
+  setCentralWidget(main);
+}
+
+void TVORKForm::BuildStatusBar() {
+  const int widths[4] = {100, 200, 60, 50};
+  for (int i = 0; i < 4; ++i) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("Status%1").arg(i));
+    label->setMinimumWidth(widths[i]);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    statusBar()->addPermanentWidget(label, i == 3 ? 1 : 0);
+    FStatus[static_cast<std::size_t>(i)] = label;
+  }
+}
+
+void TVORKForm::Initialise(const QString& experimentFile) {
+  ReadSettings();
+  if (!experimentFile.isEmpty() && QFileInfo(experimentFile).isFile()) {
+    CreateNewExperiment();
+    if (ReadExperimentFile(experimentFile)) AddToReopenList(experimentFile);
+  } else {
+    CreateNewExperiment();
+  }
+  RefreshButtons();
+}
+
+void TVORKForm::ReadSettings() {
+  TIniregVORK settings(FOptions.ProgramPath, FOptions.SettingsFile);
+  settings.ReadSettings();
+  FMBXCards = settings.NumberOfMBXCards;
+  FNationalCards = settings.NumberOfNationalCards;
+  FAutoDetect = settings.AutoDetect;
+  for (int i = 0; i < settings.FileCount(); ++i) {
+    const QString caption = settings.GetFile(i);
+    const QString path = ReopenPath(caption);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) continue; // entries of missing files are dropped
+    QAction* item = FReopenMenu->addAction(caption);
+    connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { ReopenClick(item); }); });
+  }
+  RenumberReopen();
+  FPreferences->SetFolder(TPreferencesForm::fOutput, settings.OutputDirectory);
+  FPreferences->SetFolder(TPreferencesForm::fDevice, settings.DeviceDirectory);
+  FPreferences->SetFolder(TPreferencesForm::fExperiment, settings.ExperimentDirectory);
+  FPreferences->SetFolder(TPreferencesForm::fBlock, settings.BlockDirectory);
+  FIconFiles.clear();
+  for (int i = 0; i < settings.IconFileCount(); ++i) FIconFiles.append(settings.GetIconFile(i));
+  FEditBlockForm->SetIconFiles(FIconFiles);
+}
+
+void TVORKForm::WriteSettings() {
+  TIniregVORK settings(FOptions.ProgramPath, FOptions.SettingsFile);
+  settings.NumberOfMBXCards = FMBXCards;
+  settings.NumberOfNationalCards = FNationalCards;
+  settings.AutoDetect = FAutoDetect;
+  for (const QString& entry : ReopenEntries()) settings.AddFile(entry);
+  settings.OutputDirectory = FPreferences->Folder(TPreferencesForm::fOutput);
+  settings.DeviceDirectory = FPreferences->Folder(TPreferencesForm::fDevice);
+  settings.ExperimentDirectory = FPreferences->Folder(TPreferencesForm::fExperiment);
+  settings.BlockDirectory = FPreferences->Folder(TPreferencesForm::fBlock);
+  for (const QString& icon : FEditBlockForm->IconFiles()) settings.AddIconFile(icon);
+  settings.WriteSettings();
+}
+
+QStringList TVORKForm::ReopenEntries() const {
+  QStringList out;
+  const auto items = FReopenMenu->actions();
+  for (int i = 2; i < items.size(); ++i) out.append(items[i]->text());
+  return out;
+}
+
+void TVORKForm::RenumberReopen() {
+  const auto items = FReopenMenu->actions();
+  for (int i = 2; i < items.size(); ++i)
+    items[i]->setText(QStringLiteral("&%1 ").arg(i - 2) + ReopenPath(items[i]->text()));
+  FReopenMenu->menuAction()->setEnabled(items.size() > 2);
+}
+
+void TVORKForm::AddToReopenList(const QString& path) {
+  const auto items = FReopenMenu->actions();
+  bool found = false;
+  for (int i = 2; i < items.size(); ++i)
+    if (items[i]->text().contains(path)) found = true;
+  if (!found) {
+    auto* item = new QAction(QStringLiteral("&0 ") + path, this);
+    connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { ReopenClick(item); }); });
+    FReopenMenu->insertAction(items.size() > 2 ? items[2] : nullptr, item);
+  }
+  RenumberReopen();
+}
+
+void TVORKForm::ReopenClick(QAction* item) {
+  const QString path = ReopenPath(item->text());
+  if (!QFileInfo(path).isFile()) {
+    UI().Message(FromQ("File " + path + " no longer exists"));
+    FReopenMenu->removeAction(item);
+    item->deleteLater();
+    RenumberReopen();
+    return;
+  }
+  if (Running()) {
+    UI().Message("Experiment Running, cannot open a new experiment.");
+    return;
+  }
+  ConfirmSaveChanges();
+  if (!ReadExperimentFile(path)) {
+    FReopenMenu->removeAction(item);
+    item->deleteLater();
+    RenumberReopen();
+  }
+}
+
+QString TVORKForm::StatusField(int field) const {
+  return field >= 0 && field < 4 ? FStatus[static_cast<std::size_t>(field)]->text() : QString();
+}
+
+bool TVORKForm::Running() const { return ExperimentRunning.load() || (FRun && FRun->Busy()); }
+
+bool TVORKForm::IsModified() const { return !StatusField(kStatusModified).trimmed().isEmpty(); }
+
+void TVORKForm::ReplaceExperiment(std::unique_ptr<TExperiment> experiment, bool addFirstBlock) {
+  FExperimentModel->SetNodes(nullptr);
+  FAttributeModel->SetNodes(nullptr);
+  Pdrawblockeditor->SetExperiment(nullptr, false);
+  FRun->SetExperiment(nullptr);
+  Pexperiment = std::move(experiment);
+  if (!Pexperiment) return;
+  FExperimentModel->SetNodes(&Pexperiment->ExperimentView());
+  FAttributeModel->SetNodes(&Pexperiment->AttributeView());
+  FRun->SetExperiment(Pexperiment.get());
+  Pdrawblockeditor->SetExperiment(Pexperiment.get(), addFirstBlock);
+  FExperimentView->FollowSelection();
+}
+
+void TVORKForm::CreateNewExperiment() {
+  ReplaceExperiment(std::make_unique<TExperiment>(*this), false);
+  SetCaption(Pexperiment->Caption());
+  ExperimentChanged(false);
+}
+
+void TVORKForm::NewExperimentClick() {
+  if (Running()) return; // the item is disabled during a run
+  ConfirmSaveChanges();
+  CreateNewExperiment();
+}
+
+void TVORKForm::OpenExperimentClick() {
+  if (Running()) {
+    UI().Message("Experiment Running, cannot open a new experiment.");
+    return;
+  }
+  const QString file = QFileDialog::getOpenFileName(this, "Open", FPreferences->UsableFolder(TPreferencesForm::fExperiment),
+                                                    "Experiment (*.vke)");
+  if (file.isEmpty()) return;
+  ConfirmSaveChanges();
+  if (ReadExperimentFile(file)) AddToReopenList(file);
+}
+
+bool TVORKForm::ReadExperimentFile(const QString&) {
+  NotAvailable("Reading experiment files");
+  return false;
+}
+
+void TVORKForm::SaveClick() {
+  if (Running()) {
+    UI().Message("Experiment Running, cannot save the experiment.");
+    return;
+  }
+  NotAvailable("Saving experiment files");
+}
+
+void TVORKForm::SaveAsClick() { NotAvailable("Saving experiment files"); }
+
+bool TVORKForm::ConfirmSaveChanges() {
+  if (!IsModified()) return false;
+  if (!UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) return false;
+  SaveClick();
+  return true;
+}
+
+void TVORKForm::StartClick() {
+  if (!Pexperiment) return;
+  FRun->StartButtonClick();
+}
+
+void TVORKForm::StopClick() {
+  if (FRun->ExperimentThread()) FRun->StopButtonClick();
+}
+
+void TVORKForm::CommandEntry(const std::string& key, bool fromInsert) {
+  const TCommandEntry* entry = FindCommandEntry(key);
+  if (!entry || !Pexperiment) return;
+  if (Running()) {
+    UI().Message(std::string("Cannot add ") + entry->Noun + " while running an experiment.");
+    return;
+  }
+  TTreeNode* following = nullptr;
+  if (fromInsert) following = Pexperiment->MoveBlankBefore(Pexperiment->ExperimentView().Selected());
+  TDialogOutcome outcome = TDialogOutcome::NoDialog;
+  if (!Pexperiment->SelectedBlock()) {
+    UI().Message("You must select a block before you can add a script.");
+    outcome = TDialogOutcome::Cancelled;
+  } else {
+    outcome = OpenCommandDialog(this, *Pexperiment, entry->ScriptType, nullptr);
+    if (outcome == TDialogOutcome::NoDialog)
+      NotAvailable(QStringLiteral("The dialog of the ") + QString::fromLatin1(entry->Noun));
+  }
+  if (fromInsert && outcome != TDialogOutcome::Ok && Pexperiment->Pblankscript) Pexperiment->MoveBlankBefore(following);
+  if (outcome == TDialogOutcome::Ok) ExperimentChanged(true);
+}
+
+void TVORKForm::AddAttributeClick(int, const char* noun) {
+  if (Running()) {
+    UI().Message(std::string("Cannot add ") + noun + " while running an experiment.");
+    return;
+  }
+  NotAvailable(QStringLiteral("Adding a ") + QString::fromLatin1(noun));
+}
+
+void TVORKForm::PreferencesClick() {
+  if (Running()) {
+    UI().Message("Experiment running, you cannot change preferences.");
+    return;
+  }
+  FPreferences->Execute();
+}
+
+void TVORKForm::ReportClick() {
+  if (Running()) {
+    UI().Message("An experiment is running you cannot produce a report");
+    return;
+  }
+  NotAvailable("The experiment report");
+}
+
+void TVORKForm::DebugClick() {
+  if (Running()) {
+    FRun->SetRunControls(false);
+    return;
+  }
+  NotAvailable("The debugger");
+}
+
+void TVORKForm::FloatClick() {
+  QAction* start = Action("Start");
+  QAction* stop = Action("Stop");
+  const bool toFloat = start->isVisible();
+  start->setVisible(!toFloat);
+  stop->setVisible(!toFloat);
+  FFloating->setVisible(toFloat);
+  if (toFloat) FFloating->move(mapToGlobal(QPoint(width() / 2, 60)));
+  FRun->SetRunControls(!Running());
+}
+
+void TVORKForm::ShrinkClick() {
+  QAction* shrink = Action("Shrink");
+  if (!FShrunk) {
+    FShrinkHeight = height();
+    FShrunk = true;
+    shrink->setIcon(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    ApplyHint(shrink, "Restore VORK Main View");
+    FCentral->hide();
+    statusBar()->hide();
+    resize(width(), menuBar()->height() + FControls->height() + FCommands->height());
+  } else {
+    FShrunk = false;
+    shrink->setIcon(style()->standardIcon(QStyle::SP_TitleBarShadeButton));
+    ApplyHint(shrink, "Hide VORK Main View");
+    FCentral->show();
+    statusBar()->show();
+    resize(width(), FShrinkHeight);
+  }
+}
+
+void TVORKForm::ShowCurrentValueBox(bool show) { FCurrentValueBox->setVisible(show); }
+
+void TVORKForm::FileMenuAboutToShow() {
+  const bool running = Running();
+  for (QAction* a : FFileMenu->actions()) a->setEnabled(!running);
+  Action("Exit")->setEnabled(true);
+  FReopenMenu->menuAction()->setEnabled(!running && FReopenMenu->actions().size() > 2);
+  const bool nodes = Pexperiment && Pexperiment->ExperimentView().TopCount() > 0;
+  Action("SaveExperiment")->setEnabled(nodes);
+  Action("SaveAs")->setEnabled(nodes);
+}
+
+void TVORKForm::ExperimentMenuAboutToShow() {
+  QAction* item = Action("CurrentValueItem");
+  item->setText((FCurrentValueBox->isVisible() ? QStringLiteral("Hide ") : QStringLiteral("Show ")) +
+                QStringLiteral("&Current Value List Box"));
+  const bool nodes = Pexperiment && Pexperiment->ExperimentView().TopCount() > 0;
+  Action("Report")->setEnabled(!Running() && nodes);
+}
+
+void TVORKForm::DevicesMenuAboutToShow() {
+  for (QAction* a : FDevicesMenu->actions()) a->setEnabled(!Running());
+}
+
+void TVORKForm::RefreshButtons() {
+  const bool nodes = Pexperiment && Pexperiment->ExperimentView().TopCount() > 0;
+  Action("Start")->setEnabled(nodes && !Running());
+  Action("Debug")->setEnabled(nodes && !Running());
+  Action("AddOutput")->setEnabled(nodes);
+  Action("AddVariable")->setEnabled(nodes);
+  Action("Save")->setEnabled(nodes);
+  if (QAction* fs = findChild<QAction*>("FloatStart")) fs->setEnabled(nodes && !Running());
+}
+
+void TVORKForm::ExperimentChanged(bool modified) {
+  if (modified) {
+    SetStatusText(kStatusModified, "Modified");
+    if (Pexperiment && !Pexperiment->SelectedBlock() && Pexperiment->HasBlocks())
+      Pexperiment->SelectBlock(Pexperiment->ExperimentView().GetFirstNode());
+  } else {
+    SetStatusText(kStatusModified, "");
+  }
+  if (Pexperiment && !Pexperiment->HasBlocks()) SetStatusText(kStatusModified, "");
+  RefreshButtons();
+  if (Pdrawblockeditor) Pdrawblockeditor->Draw();
+}
+
+void TVORKForm::SetCaption(const std::string& caption) { setWindowTitle(ToQ(caption)); }
+
+void TVORKForm::SetStatusText(int field, const std::string& text) {
+  if (field >= 0 && field < 4) FStatus[static_cast<std::size_t>(field)]->setText(ToQ(text));
+}
+
+void TVORKForm::SetRunControls(bool stopped) {
+  Action("Start")->setEnabled(stopped);
+  Action("Stop")->setEnabled(!stopped);
+  Action("Debug")->setEnabled(stopped);
+  for (QAction* a : FDeviceControls->actions()) a->setEnabled(stopped);
+  // An empty experiment has nothing to start or debug.
+  const bool startable = stopped && Pexperiment && Pexperiment->HasBlocks();
+  Action("Start")->setEnabled(startable);
+  Action("Debug")->setEnabled(startable);
+  // (A hidden action reports itself disabled, so the tool window gets the state directly.)
+  if (QAction* fs = findChild<QAction*>("FloatStart")) fs->setEnabled(startable);
+  if (QAction* fs = findChild<QAction*>("FloatStop")) fs->setEnabled(!stopped);
+}
+
+void TVORKForm::StartReapTimer(std::function<void()> reap) {
+  FReap = std::move(reap);
+  Timer.start();
+}
+
+int TVORKForm::EditObject(TExperimentObject& object) {
+  if (auto* block = dynamic_cast<TBlock*>(&object)) return EditBlock(*block);
+  if (auto* script = dynamic_cast<TScript*>(&object)) return EditScript(*script);
+  return mrCancel;
+}
+
+int TVORKForm::EditAttribute(TExpAttribute&) {
+  NotAvailable("The attribute dialogs");
+  return mrCancel;
+}
+
+int TVORKForm::EditBlock(TBlock& block) {
+  TDrawBlock* box = block.DrawBlock();
+  FEditBlockForm->Load(ToQ(block.BlockName), box ? ToQ(box->IconFileName) : QString(), block.IsStartBlock, Running());
+  if (FEditBlockForm->exec() != QDialog::Accepted) return mrCancel;
+  const std::string title = FromQ(FEditBlockForm->Title());
+  if (box) {
+    box->IconFileName = FromQ(FEditBlockForm->IconFile());
+    box->SetTitle(title);
+  } else {
+    block.SetBlockName(title);
+  }
+  if (FEditBlockForm->SetAsStart()) block.MakeStartBlock();
+  if (Pexperiment && Pexperiment->SelectedBlock() == &block) SetStatusText(kStatusBlock, block.BlockName);
+  ExperimentChanged(true);
+  return mrOk;
+}
+
+int TVORKForm::EditScript(TScript& script) {
+  if (!Pexperiment) return mrCancel;
+  switch (OpenCommandDialog(this, *Pexperiment, script.GetScriptType(), &script)) {
+  case TDialogOutcome::Ok: ExperimentChanged(true); return mrOk;
+  case TDialogOutcome::Cancelled: return mrCancel;
+  case TDialogOutcome::NoDialog: NotAvailable("The dialog of this command"); return mrCancel;
+  }
+  return mrCancel;
+}
+
+void TVORKForm::ExperimentViewPressed(TTreeNode* node, Qt::MouseButton button) {
+  if (!Pexperiment) return;
+  if (node) {
+    Pexperiment->ExperimentView().Select(node);
+    Pexperiment->SelectBlock(node);
+  }
+  if (button == Qt::RightButton) ShowExperimentPopup(node);
+}
+
+void TVORKForm::DeleteSelectedNode() {
+  if (!Pexperiment || Running()) return;
+  TTreeNode* node = Pexperiment->ExperimentView().Selected();
+  if (!node) return;
+  if (TScript* script = TScript::FromNode(node)) {
+    if (script->GetScriptType() == BLANK) return;
+    script->Pblock->DeleteScript(script);
+  } else if (TBlock* block = TBlock::FromNode(node)) {
+    block->Destroy();
+  }
+  Pdrawblockeditor->Draw();
+  ExperimentChanged(true);
+}
+
+void TVORKForm::ExperimentViewKey(QKeyEvent* event, QPoint pointer) {
+  if (!Pexperiment || Running()) return;
+  TTreeNode* selected = Pexperiment->ExperimentView().Selected();
+  if (!selected || !FExperimentView->PointInNode(pointer, selected)) return;
+  if (event->key() == Qt::Key_Delete) {
+    event->accept();
+    DeleteSelectedNode();
+  }
+}
+
+void TVORKForm::AddCommandItems(QMenu* menu, const std::vector<TMenuEntry>& entries, bool fromInsert) {
+  for (const TMenuEntry& e : entries) {
+    const std::string key = e.Key;
+    QAction* a = menu->addAction(QString::fromLatin1(e.Caption));
+    connect(a, &QAction::triggered, this, [this, key, fromInsert] { Guarded([&] { CommandEntry(key, fromInsert); }); });
+  }
+}
+
+void TVORKForm::ShowExperimentPopup(TTreeNode* node) {
+  auto* object = node ? dynamic_cast<TExperimentObject*>(node->Data()) : nullptr;
+  if (!object) return;
+  const TExperimentItem kind = object->ExperimentType();
+  const bool running = Running();
+  QMenu menu(this);
+  menu.setObjectName("ExperimentPopup");
+  TScript* script = kind == aiSCRIPT ? TScript::FromNode(node) : nullptr;
+  TBlock* block = kind == aiBLOCK ? TBlock::FromNode(node) : nullptr;
+  if (kind == aiBLANK) {
+    menu.addAction("To Beginning", this, [this] {
+      if (TBlock* b = Pexperiment->SelectedBlock()) Pexperiment->MoveBlankBefore(b->AExpNode->GetFirstChild());
+    });
+    menu.addAction("To End", this, [this] { Pexperiment->MoveBlankBefore(nullptr); });
+  }
+  if (kind != aiBLANK) {
+    QAction* edit = menu.addAction("Edit", this, [this, object] { Guarded([&] { object->Edit(); }); });
+    (void)edit;
+  }
+  if (script && script->CanCommentOut()) {
+    QAction* a = menu.addAction(script->AbCommentedOut ? "Restore" : "Comment Out", this, [this, script] {
+      script->SetCommentedOut(!script->AbCommentedOut);
+      ExperimentChanged(true);
+    });
+    a->setEnabled(!running);
+  }
+  if (script) {
+    QMenu* insert = menu.addMenu("Insert...");
+    QAction* paste = insert->addAction("Paste");
+    paste->setShortcut(QKeySequence("Ctrl+V"));
+    paste->setEnabled(false); // the clipboard holds no commands
+    insert->addSeparator();
+    AddCommandItems(insert, InsertMenuEntries(), true);
+    insert->setEnabled(!running);
+    QAction* cut = menu.addAction("Cut", this, [this] { NotAvailable("The command clipboard"); });
+    cut->setShortcut(QKeySequence("Ctrl+X"));
+    QAction* copy = menu.addAction("Copy", this, [this] { NotAvailable("The command clipboard"); });
+    copy->setShortcut(QKeySequence("Ctrl+C"));
+    cut->setEnabled(!running && script->CanMakeCopyScript());
+    copy->setEnabled(!running && script->CanMakeCopyScript());
+  }
+  if (kind != aiBLOCK) {
+    QAction* paste = menu.addAction("Paste");
+    paste->setShortcut(QKeySequence("Ctrl+V"));
+    paste->setEnabled(false); // the clipboard holds no commands
+  }
+  if (kind != aiBLANK) {
+    QAction* del = menu.addAction("Delete", this, [this] { Guarded([this] { DeleteSelectedNode(); }); });
+    del->setEnabled(!running);
+  }
+  if (block) {
+    QAction* start = menu.addAction("Set As Start", this, [this, block] {
+      block->MakeStartBlock();
+      ExperimentChanged(true);
+    });
+    start->setEnabled(!running);
+    menu.addAction("Save", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    menu.addAction("Save As", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    QMenu* add = menu.addMenu("Add Script...");
+    AddCommandItems(add, AddScriptMenuEntries(), false);
+    add->setEnabled(!running);
+  }
+  if (kind == aiBLANK) {
+    menu.addSeparator();
+    AddCommandItems(&menu, BlankLineMenuEntries(), false);
+  }
+  menu.exec(QCursor::pos());
+}
+
+void TVORKForm::AttributeViewPressed(TTreeNode* node, Qt::MouseButton button) {
+  if (!Pexperiment) return;
+  if (node) Pexperiment->AttributeView().Select(node);
+  if (button == Qt::RightButton) ShowAttributePopup(node);
+}
+
+void TVORKForm::AttributeViewKey(QKeyEvent* event, QPoint pointer) {
+  if (!Pexperiment || Running() || event->key() != Qt::Key_Delete) return;
+  TTreeNode* selected = Pexperiment->AttributeView().Selected();
+  if (!selected || !FAttributeView->PointInNode(pointer, selected)) return;
+  if (auto* att = dynamic_cast<TExpAttribute*>(selected->Data())) {
+    event->accept();
+    if (att->ConfirmDelete()) {
+      att->Destroy();
+      ExperimentChanged(true);
+    }
+  }
+}
+
+void TVORKForm::ShowAttributePopup(TTreeNode* node) {
+  if (!node || !node->Data()) return;
+  const bool running = Running();
+  QMenu menu(this);
+  menu.setObjectName("AttributePopup");
+  if (auto* list = dynamic_cast<TExpAttList*>(node->Data())) {
+    menu.addAction("Add", this, [this] { NotAvailable("Adding attributes"); });
+    menu.addAction("Add Many", this, [this] { NotAvailable("Adding attributes"); });
+    menu.addAction("Clear", this, [this, list] {
+      list->RemoveAll(true);
+      ExperimentChanged(true);
+    })->setEnabled(!running);
+    menu.addAction("Clear Unused", this, [this, list] {
+      list->RemoveUnused();
+      ExperimentChanged(true);
+    });
+  } else if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) {
+    const TAttributeType type = att->AttributeType();
+    menu.addAction("Edit", this, [att] { att->Edit(); });
+    menu.addAction("Delete", this, [this, att] {
+      if (att->ConfirmDelete()) {
+        att->Destroy();
+        ExperimentChanged(true);
+      }
+    })->setEnabled(!running);
+    if (type == OUTPUT) menu.addAction("Show", this, [this] { NotAvailable("Output windows"); })->setCheckable(true);
+    if (type == OUTPUT || type == DATASINGLE || type == DATAARRAY)
+      menu.addAction("Plot", this, [this] { CommandEntry("Plot"); })->setEnabled(!running);
+    if (type == DATASINGLE || type == DATAARRAY)
+      menu.addAction("Show Current Value", this, [this] { NotAvailable("The current value of a variable"); });
+    if (type != OUTPUT) menu.addAction("Output To File", this, [this] { CommandEntry("OutputToFile"); });
+    if (type == MULTIEXPFILE) menu.addAction("Create New File", this, [this] { CommandEntry("CreateNewFile"); });
+  }
+  menu.exec(QCursor::pos());
+}
+
+void TVORKForm::ShowEditorPopup(QPoint globalPos) {
+  if (!Pexperiment) return;
+  const bool running = Running();
+  TDrawBlockEditor* ed = Pdrawblockeditor;
+  const bool multi = !ed->MultiSelection().empty();
+  TDrawPart* selected = ed->GetSelectedDrawPart();
+  auto* box = selected && selected->PartType() == depBLOCK ? static_cast<TDrawBlock*>(selected) : nullptr;
+  QMenu menu(this);
+  menu.setObjectName("EditorPopup");
+  if (!multi && !selected) {
+    menu.addAction("Add Block", this, [this] { Guarded([this] { Pdrawblockeditor->AddBlockClick(); }); })->setEnabled(!running);
+    menu.addAction("Open Block", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+  }
+  if (box && !multi) {
+    if (box->ABlock) Pexperiment->SelectBlock(box->ABlock->AExpNode);
+    QAction* connectItem = menu.addAction("Connect", this, [this] { Pdrawblockeditor->ConnectBlockClick(); });
+    connectItem->setEnabled(!running && Pexperiment->Diagram().Count() > 1 && ed->OutgoingLines(box) < 2);
+    menu.addAction("Edit", this, [this] { Guarded([this] { Pdrawblockeditor->EditBlockClick(); }); })->setEnabled(!running);
+    QAction* start = menu.addAction("Set As Start", this, [this, box] {
+      if (box->ABlock) box->ABlock->MakeStartBlock();
+      ExperimentChanged(true);
+    });
+    start->setCheckable(true);
+    start->setChecked(box->ABlock && box->ABlock->IsStartBlock);
+    start->setEnabled(!running);
+    menu.addAction("Save", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    menu.addAction("Save As", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    QMenu* add = menu.addMenu("Add Scripts...");
+    AddCommandItems(add, EditorAddScriptsEntries(), false);
+    add->setEnabled(!running);
+  }
+  if (box && multi)
+    menu.addAction("Align Blocks", this, [this] { Guarded([this] { Pdrawblockeditor->AlignBlocksClick(); }); });
+  if (selected && !multi)
+    menu.addAction("Delete", this, [this] { Guarded([this] { Pdrawblockeditor->DeleteClick(); }); })->setEnabled(!running);
+  if (!menu.isEmpty()) menu.exec(globalPos);
+}
+
+void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
+  for (const QString& path : paths) {
+    switch (DroppedFileKind(FromQ(path))) {
+    case TDroppedFileKind::Experiment:
+      if (Running()) {
+        UI().Message("Experiment Running, cannot open a new experiment.");
+        return;
+      }
+      ConfirmSaveChanges();
+      if (ReadExperimentFile(path)) AddToReopenList(path);
+      return; // the remaining files are ignored
+    case TDroppedFileKind::Block: NotAvailable("Block files"); break;
+    case TDroppedFileKind::Output: NotAvailable("Output windows"); break;
+    case TDroppedFileKind::Device: NotAvailable("Devices"); break;
+    case TDroppedFileKind::DeviceConfiguration: NotAvailable("Devices"); break;
+    case TDroppedFileKind::Other: break;
+    }
+  }
+}
+
+void TVORKForm::StartedAgain(const QString& path) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (path.isEmpty()) return;
+  RouteDroppedFiles({path});
+}
+
+void TVORKForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TVORKForm::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  event->acceptProposedAction();
+  // Reading files may open message boxes; not inside the platform's drop handling.
+  QMetaObject::invokeMethod(this, [this, paths] { Guarded([&] { RouteDroppedFiles(paths); }); }, Qt::QueuedConnection);
+}
+
+bool TVORKForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FFloating && event->type() == QEvent::Close) {
+    // Closing the tool window puts Start and Stop back on the main tool bar.
+    if (!Action("Start")->isVisible()) FloatClick();
+    return false;
+  }
+  if (event->type() == QEvent::StatusTip) {
+    SetStatusText(kStatusHint, FromQ(static_cast<QStatusTipEvent*>(event)->tip()));
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TVORKForm::closeEvent(QCloseEvent* event) {
+  if (FClosed) {
+    event->accept();
+    return;
+  }
+  Guarded([this] {
+    if (FRun->Busy()) FRun->CloseDuringRun();
+    WriteSettings();
+    ConfirmSaveChanges();
+  });
+  FClosed = true;
+  FFloating->hide();
+  event->accept();
+}
+
+} // namespace vork::gui

@@ -1,0 +1,186 @@
+#pragma once
+// The main window: owns the experiment, shows its two trees and its block diagram, and
+// routes every menu, tool bar and pop-up command to the core. It is also the experiment's
+// host (user, main thread, "Modified" indicator, caption, status fields, dialogs).
+
+#include "QtMainThread.h"
+#include "QtUserInterface.h"
+#include "experiment/ExperimentHost.h"
+#include "run/RunController.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+class QTreeWidget;
+
+namespace vork {
+class TExperiment;
+class TBlock;
+class TScript;
+class TTreeNode;
+} // namespace vork
+
+namespace vork::gui {
+
+class TTreeModel;
+class TNodeView;
+class TDrawBlockEditor;
+class TEditBlockForm;
+class TPreferencesForm;
+class TExperimentDragHandler;
+struct TCommandEntry;
+struct TMenuEntry;
+
+struct TVORKFormOptions {
+  // Empty: the user's settings; otherwise an INI file (tests, screenshots).
+  QString SettingsFile;
+  // Replaces the message boxes (tests); not owned.
+  TUserInterface* UI = nullptr;
+  QString ProgramPath = QStringLiteral("vork");
+};
+
+class TVORKForm : public QMainWindow, public TExperimentHost {
+  Q_OBJECT
+public:
+  explicit TVORKForm(TVORKFormOptions options = {});
+  ~TVORKForm() override;
+
+  // Start-up after the window exists: settings, then the experiment from the command line
+  // (an existing file) or a new one.
+  void Initialise(const QString& experimentFile = {});
+
+  TExperiment* Experiment() const { return Pexperiment.get(); }
+  TRunController& RunController() { return *FRun; }
+  TDrawBlockEditor* BlockEditor() const { return Pdrawblockeditor; }
+  TNodeView* ExperimentView() const { return FExperimentView; }
+  TNodeView* AttributeView() const { return FAttributeView; }
+  QString StatusField(int field) const;
+  bool Running() const;
+  bool IsModified() const;
+  QAction* Action(const QString& name) const;
+  QMenu* ReopenMenu() const { return FReopenMenu; }
+  QStringList ReopenEntries() const;
+  TPreferencesForm* Preferences() const { return FPreferences; }
+  QWidget* FloatingStartStop() const { return FFloating; }
+
+  // The commands, callable from tests as the menus call them.
+  void NewExperimentClick();
+  void OpenExperimentClick();
+  bool ReadExperimentFile(const QString& path);
+  void SaveClick();
+  void SaveAsClick();
+  void StartClick();
+  void StopClick();
+  void CommandEntry(const std::string& key, bool fromInsert = false);
+  void AddAttributeClick(int list, const char* noun);
+  void PreferencesClick();
+  void FloatClick();
+  void ShrinkClick();
+  void DebugClick();
+  void ReportClick();
+  void DeleteSelectedNode();
+  void RouteDroppedFiles(const QStringList& paths);
+  void AddToReopenList(const QString& path);
+  bool ConfirmSaveChanges();
+  // Handles a later start of the program (the single-instance hand-over).
+  void StartedAgain(const QString& path);
+  // Writes the settings as the close sequence does.
+  void WriteSettings();
+
+  // TExperimentHost
+  void ExperimentChanged(bool modified) override;
+  void SetCaption(const std::string& caption) override;
+  void SetStatusText(int field, const std::string& text) override;
+  void SetRunControls(bool stopped) override;
+  void StartReapTimer(std::function<void()> reap) override;
+  int EditObject(TExperimentObject& object) override;
+  int EditAttribute(TExpAttribute& attribute) override;
+
+  // A feature later versions of this program add: says so.
+  void NotAvailable(const QString& feature);
+  void RefreshButtons();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildPanes();
+  void BuildStatusBar();
+  QAction* MakeAction(const QString& name, const QString& caption, const QString& hint = {});
+  void ReplaceExperiment(std::unique_ptr<TExperiment> experiment, bool addFirstBlock);
+  void CreateNewExperiment();
+  void ReadSettings();
+  void FileMenuAboutToShow();
+  void ExperimentMenuAboutToShow();
+  void DevicesMenuAboutToShow();
+  void ExperimentViewPressed(TTreeNode* node, Qt::MouseButton button);
+  void ExperimentViewKey(QKeyEvent* event, QPoint pointer);
+  void AttributeViewPressed(TTreeNode* node, Qt::MouseButton button);
+  void AttributeViewKey(QKeyEvent* event, QPoint pointer);
+  void ShowExperimentPopup(TTreeNode* node);
+  void ShowAttributePopup(TTreeNode* node);
+  void ShowEditorPopup(QPoint globalPos);
+  void AddCommandItems(QMenu* menu, const std::vector<TMenuEntry>& entries, bool fromInsert);
+  void ReopenClick(QAction* item);
+  void RenumberReopen();
+  int EditBlock(TBlock& block);
+  int EditScript(TScript& script);
+  void ShowCurrentValueBox(bool show);
+  void Guarded(const std::function<void()>& action);
+
+  TQtUserInterface FQtUI;
+  TQtMainThread FQtMain;
+  TVORKFormOptions FOptions;
+  std::unique_ptr<TRunController> FRun;
+  std::unique_ptr<TExperiment> Pexperiment;
+  TTreeModel* FExperimentModel;
+  TTreeModel* FAttributeModel;
+  TNodeView* FExperimentView = nullptr;
+  TNodeView* FAttributeView = nullptr;
+  std::unique_ptr<TExperimentDragHandler> FDragHandler;
+  TDrawBlockEditor* Pdrawblockeditor = nullptr;
+  QScrollArea* FEditorScroll = nullptr;
+  QListWidget* FCurrentValueBox = nullptr;
+  QTreeWidget* FDeviceView = nullptr;
+  QToolBar* FControls = nullptr;
+  QToolBar* FCommands = nullptr;
+  QToolBar* FDeviceControls = nullptr;
+  QWidget* FFloating = nullptr;
+  QWidget* FCentral = nullptr;
+  std::array<QLabel*, 4> FStatus{};
+  QMenu* FFileMenu = nullptr;
+  QMenu* FExperimentMenu = nullptr;
+  QMenu* FDevicesMenu = nullptr;
+  QMenu* FReopenMenu = nullptr;
+  QTimer Timer;
+  std::function<void()> FReap;
+  TPreferencesForm* FPreferences = nullptr;
+  TEditBlockForm* FEditBlockForm = nullptr;
+  QStringList FIconFiles;
+  int FMBXCards = 1;
+  int FNationalCards = 1;
+  bool FAutoDetect = true;
+  bool FShrunk = false;
+  int FShrinkHeight = 0;
+  bool FClosed = false;
+};
+
+} // namespace vork::gui

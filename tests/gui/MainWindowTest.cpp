@@ -1,0 +1,338 @@
+// The main window as the user meets it: run controls, refusals during a run, the
+// "Modified" indicator, dropped files, the reopen list and the settings.
+
+#include "DrawBlockEditor.h"
+#include "GuiFixture.h"
+#include "IniregVORK.h"
+#include "NodeView.h"
+#include "PreferencesForm.h"
+#include "TestScript.h"
+#include "TreeModel.h"
+#include "experiment/Block.h"
+#include "experiment/Experiment.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QSettings>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+namespace vork::test {
+namespace {
+
+class MainWindow : public TGuiFixture {
+protected:
+  TBlock* StartBlock() {
+    TExperiment* e = Form->Experiment();
+    if (!e->HasBlocks()) Form->BlockEditor()->AddBlockClick();
+    return e->Blocks().front();
+  }
+  // A one-block experiment whose only command waits until Stop.
+  TTestScript* WaitingExperiment() {
+    Waiting = AddTestScript(*StartBlock(), TTestScript::TAction::Wait, "wait");
+    Waiting->WaitMilliseconds = 60000;
+    return Waiting;
+  }
+  // Starts and returns once the waiting command is executing.
+  void StartAndWaitRunning() {
+    Form->Action("Start")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return Form->ExperimentRunning.load() && Waiting->Executions.load() > 0; }));
+  }
+  TTestScript* Waiting = nullptr;
+  void StopAndWaitStopped() {
+    Form->Action("Stop")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
+  }
+  QString TouchFile(const QString& name) {
+    const QString path = Dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return path;
+  }
+};
+
+TEST_F(MainWindow, AnEmptyExperimentDisablesStartDebugSaveAndTheAddButtonsAndIsNeverModified) {
+  EXPECT_EQ(Form->Experiment()->ExperimentView().TopCount(), 0);
+  for (const char* name : {"Start", "Debug", "Save", "AddOutput", "AddVariable"})
+    EXPECT_FALSE(Form->Action(name)->isEnabled()) << name;
+  EXPECT_FALSE(Form->Action("Stop")->isEnabled());
+  Form->ExperimentChanged(true);
+  EXPECT_TRUE(Form->StatusField(2).isEmpty());
+  EXPECT_EQ(Form->StatusField(0), "Stopped");
+  EXPECT_EQ(Form->windowTitle(), "VORK Current Experiment: Experiment 1");
+
+  Form->BlockEditor()->AddBlockClick();
+  EXPECT_EQ(Form->StatusField(2), "Modified");
+  EXPECT_EQ(Form->StatusField(1), "Start Block");
+  for (const char* name : {"Start", "Debug", "Save", "AddOutput", "AddVariable"})
+    EXPECT_TRUE(Form->Action(name)->isEnabled()) << name;
+}
+
+TEST_F(MainWindow, StartRunsOnTheWorkerAndStopEndsWithAbortedAfterWhichTheControlsReturn) {
+  TTestScript* wait = WaitingExperiment();
+  StartAndWaitRunning();
+  EXPECT_EQ(Form->StatusField(0), "Running");
+  EXPECT_TRUE(Form->StatusField(1).isEmpty());
+  EXPECT_FALSE(Form->Action("Start")->isEnabled());
+  EXPECT_TRUE(Form->Action("Stop")->isEnabled());
+  EXPECT_FALSE(Form->Action("Debug")->isEnabled());
+  EXPECT_FALSE(Form->Action("DevAdd")->isEnabled());
+  StopAndWaitStopped();
+  EXPECT_TRUE(Shown("Aborted"));
+  EXPECT_EQ(wait->Executions.load(), 1);
+  EXPECT_NE(wait->LastThread, std::this_thread::get_id());
+  EXPECT_EQ(Form->StatusField(0), "Stopped");
+  EXPECT_TRUE(Form->Action("Start")->isEnabled());
+  EXPECT_FALSE(Form->Action("Stop")->isEnabled());
+  EXPECT_FALSE(Form->ExperimentRunning.load());
+  // The blank line is back for editing.
+  EXPECT_NE(Form->Experiment()->Pblankscript, nullptr);
+}
+
+TEST_F(MainWindow, EveryRefusalDuringARunShowsItsMessage) {
+  WaitingExperiment();
+  StartAndWaitRunning();
+  User.Clear();
+  Form->CommandEntry("Wait");
+  Form->CommandEntry("SendAndRead");
+  Form->CommandEntry("OutputToFile");
+  Form->Action("AddOutput")->trigger();
+  Form->Action("AddVariable")->trigger();
+  Form->Action("AddArray")->trigger();
+  Form->Action("AddSingleFile")->trigger();
+  Form->Action("AddMultipleFile")->trigger();
+  Form->PreferencesClick();
+  Form->ReportClick();
+  Form->OpenExperimentClick();
+  Form->SaveClick();
+  const std::vector<std::string> expected = {
+      "Cannot add wait command while running an experiment.",
+      "Cannot add send and read commands while running an experiment.",
+      "Cannot add Output To File command while running an experiment.",
+      "Cannot add output while running an experiment.",
+      "Cannot add variable while running an experiment.",
+      "Cannot add array while running an experiment.",
+      "Cannot add single file while running an experiment.",
+      "Cannot add multifile while running an experiment.",
+      "Experiment running, you cannot change preferences.",
+      "An experiment is running you cannot produce a report",
+      "Experiment Running, cannot open a new experiment.",
+      "Experiment Running, cannot save the experiment.",
+  };
+  EXPECT_EQ(User.Texts(), expected);
+  // Nothing was changed by the refused commands.
+  EXPECT_EQ(Form->Experiment()->Blocks().front()->ScriptsInOrder().size(), 1u);
+  StopAndWaitStopped();
+}
+
+TEST_F(MainWindow, TheFileMenuDisablesItsItemsDuringARunButKeepsExit) {
+  WaitingExperiment();
+  StartAndWaitRunning();
+  QMenu* file = Form->findChild<QMenu*>("FileMenu");
+  ASSERT_NE(file, nullptr);
+  emit file->aboutToShow();
+  EXPECT_FALSE(Form->Action("NewExperiment")->isEnabled());
+  EXPECT_FALSE(Form->Action("OpenExperiment")->isEnabled());
+  EXPECT_TRUE(Form->Action("Exit")->isEnabled());
+  EXPECT_TRUE(Form->Action("SaveExperiment")->isEnabled()); // the save refusal applies instead
+  StopAndWaitStopped();
+  emit file->aboutToShow();
+  EXPECT_TRUE(Form->Action("NewExperiment")->isEnabled());
+}
+
+TEST_F(MainWindow, TheEndMessageIsAModalBoxAndTheWorkerWaitsUntilItIsClosed) {
+  // The real message boxes instead of the scripted user.
+  gui::TVORKFormOptions options;
+  options.SettingsFile = Dir.filePath("real.ini");
+  gui::TVORKForm form(options);
+  form.Initialise();
+  form.show();
+  form.BlockEditor()->AddBlockClick();
+  AddTestScript(*form.Experiment()->Blocks().front(), TTestScript::TAction::Count, "count");
+  // The box runs its own event loop; a timer inside that loop looks at it and closes it.
+  QString text;
+  bool busyWhileShown = false;
+  QString statusWhileShown;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    text = box->text();
+    busyWhileShown = form.RunController().Busy();
+    statusWhileShown = form.StatusField(0);
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start();
+  form.Action("Start")->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return !text.isEmpty() && !form.RunController().Busy(); }));
+  EXPECT_EQ(text, "Experiment Complete");
+  // While the box was open the run had not ended: the worker waited for the user.
+  EXPECT_TRUE(busyWhileShown);
+  EXPECT_EQ(statusWhileShown, "Running");
+  EXPECT_EQ(form.StatusField(0), "Stopped");
+}
+
+TEST_F(MainWindow, ClosingDuringARunStopsTheRunBeforeTheSettingsAreWritten) {
+  WaitingExperiment();
+  StartAndWaitRunning();
+  User.Answer(TAnswer::No); // the save prompt
+  Form->close();
+  EXPECT_FALSE(Form->RunController().Busy());
+  EXPECT_TRUE(Shown("Aborted"));
+  EXPECT_TRUE(Shown("The experiment has been changed, do you wish to save it?"));
+  EXPECT_TRUE(QFile::exists(Dir.filePath("settings.ini")));
+}
+
+TEST_F(MainWindow, ARunWithAnUnlinkedSecondBlockIsRefusedWithTheEditorBackInPlace) {
+  StartBlock();
+  Form->BlockEditor()->AddBlockClick();
+  User.Clear();
+  Form->Action("Start")->trigger();
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{"Error: Block Block 1 has no paths to it."});
+  EXPECT_FALSE(Form->RunController().Busy());
+  EXPECT_EQ(Form->StatusField(0), "Stopped");
+  EXPECT_NE(Form->Experiment()->Pblankscript, nullptr);
+}
+
+TEST_F(MainWindow, DroppedFilesAreRoutedByExtensionAndAnExperimentEndsTheList) {
+  const QString block = TouchFile("first.BLK");
+  const QString experiment = TouchFile("exp.vke");
+  const QString device = TouchFile("dev.dev");
+  const QString other = TouchFile("notes.txt");
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(other), QUrl::fromLocalFile(block), QUrl::fromLocalFile(experiment),
+                QUrl::fromLocalFile(device)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form.get(), &drop);
+  ASSERT_TRUE(WaitUntil([&] { return User.Texts().size() >= 2; }));
+  const auto texts = User.Texts();
+  // The text file is ignored, the block is read first, the experiment ends the list and the
+  // device after it is never looked at.
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("Block files"), std::string::npos);
+  EXPECT_NE(texts[1].find("experiment files"), std::string::npos);
+}
+
+TEST_F(MainWindow, ASecondStartWithAFileRoutesItLikeADrop) {
+  Form->StartedAgain(TouchFile("other.vke"));
+  ASSERT_EQ(User.Texts().size(), 1u);
+  EXPECT_NE(User.Texts()[0].find("experiment files"), std::string::npos);
+  User.Clear();
+  Form->StartedAgain(QString());
+  EXPECT_TRUE(User.Texts().empty());
+}
+
+TEST_F(MainWindow, TheReopenListNumbersItsEntriesAndForgetsMissingFiles) {
+  const QString a = TouchFile("a.vke");
+  const QString b = TouchFile("b.vke");
+  Form->AddToReopenList(a);
+  Form->AddToReopenList(b);
+  Form->AddToReopenList(a); // already there: no second entry
+  EXPECT_EQ(Form->ReopenEntries(), QStringList({"&0 " + b, "&1 " + a}));
+  EXPECT_TRUE(Form->ReopenMenu()->menuAction()->isEnabled());
+  Form->WriteSettings();
+
+  QFile::remove(b);
+  gui::TVORKFormOptions options;
+  options.SettingsFile = Dir.filePath("settings.ini");
+  options.UI = &User;
+  gui::TVORKForm next(options);
+  next.Initialise();
+  EXPECT_EQ(next.ReopenEntries(), QStringList({"&0 " + a}));
+
+  // Choosing an entry whose file went away says so and drops it.
+  QFile::remove(a);
+  User.Clear();
+  next.ReopenMenu()->actions().at(2)->trigger();
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{("File " + a + " no longer exists").toStdString()});
+  EXPECT_TRUE(next.ReopenEntries().isEmpty());
+  EXPECT_FALSE(next.ReopenMenu()->menuAction()->isEnabled());
+}
+
+TEST(Settings, RoundTripWithTheValueNamesAndDefaultsWhenAbsent) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("s.ini");
+  gui::TIniregVORK defaults("vork", file);
+  defaults.ReadSettings();
+  EXPECT_TRUE(defaults.AutoDetect);
+  EXPECT_EQ(defaults.NumberOfMBXCards, 1);
+  EXPECT_EQ(defaults.NumberOfNationalCards, 1);
+  EXPECT_EQ(defaults.FileCount(), 0);
+  EXPECT_EQ(defaults.IconFileCount(), 0);
+
+  gui::TIniregVORK out("vork", file);
+  out.AutoDetect = false;
+  out.NumberOfMBXCards = 3;
+  out.AddFile("&0 /x/y.vke");
+  out.AddIconFile("/icons/a.ico");
+  out.BlockDirectory = "/blocks";
+  ASSERT_TRUE(out.WriteSettings());
+  QSettings raw(file, QSettings::IniFormat);
+  EXPECT_EQ(raw.value("AutoDetect").toInt(), 0);
+  EXPECT_EQ(raw.value("NumberofMBXCards").toInt(), 3);
+  EXPECT_EQ(raw.value("NumberOfFiles").toInt(), 1);
+  EXPECT_EQ(raw.value("Experiment0").toString(), "&0 /x/y.vke");
+  EXPECT_EQ(raw.value("IconFileName0").toString(), "/icons/a.ico");
+  EXPECT_EQ(raw.value("BlockDirectory").toString(), "/blocks");
+
+  gui::TIniregVORK in("vork", file);
+  in.ReadSettings();
+  EXPECT_FALSE(in.AutoDetect);
+  EXPECT_EQ(in.GetFile(0), "&0 /x/y.vke");
+  EXPECT_EQ(in.GetIconFile(0), "/icons/a.ico");
+  EXPECT_EQ(in.BlockDirectory, "/blocks");
+}
+
+TEST_F(MainWindow, FloatMovesStartAndStopToTheToolWindowAndClosingItBringsThemBack) {
+  WaitingExperiment();
+  Form->FloatClick();
+  EXPECT_FALSE(Form->Action("Start")->isVisible());
+  EXPECT_TRUE(Form->FloatingStartStop()->isVisible());
+  auto* floatStart = Form->findChild<QAction*>("FloatStart");
+  auto* floatStop = Form->findChild<QAction*>("FloatStop");
+  EXPECT_TRUE(floatStart->isEnabled());
+  EXPECT_FALSE(floatStop->isEnabled());
+  floatStart->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return Form->ExperimentRunning.load(); }));
+  EXPECT_FALSE(floatStart->isEnabled());
+  EXPECT_TRUE(floatStop->isEnabled());
+  floatStop->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
+  Form->FloatingStartStop()->close();
+  EXPECT_TRUE(Form->Action("Start")->isVisible());
+  EXPECT_FALSE(Form->FloatingStartStop()->isVisible());
+}
+
+TEST_F(MainWindow, DeleteInTheExperimentViewNeedsThePointerOnTheSelectedNode) {
+  TBlock* block = StartBlock();
+  AddTestScript(*block, TTestScript::TAction::Count, "doomed");
+  TTreeNode* node = block->AExpNode->GetFirstChild();
+  Form->Experiment()->ExperimentView().Select(node);
+  gui::TNodeView* view = Form->ExperimentView();
+  QApplication::processEvents();
+  const QRect rect = view->visualRect(view->TreeModel()->IndexOf(node));
+  ASSERT_TRUE(rect.isValid());
+  // The pointer elsewhere: nothing happens.
+  QCursor::setPos(view->viewport()->mapToGlobal(QPoint(rect.right() + 500, rect.bottom() + 500)));
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(block->ScriptsInOrder().size(), 1u);
+  QCursor::setPos(view->viewport()->mapToGlobal(rect.center()));
+  if (view->viewport()->mapFromGlobal(QCursor::pos()) != rect.center()) GTEST_SKIP() << "platform cannot move the pointer";
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_TRUE(block->ScriptsInOrder().empty());
+  EXPECT_EQ(Form->StatusField(2), "Modified");
+}
+
+} // namespace
+} // namespace vork::test
