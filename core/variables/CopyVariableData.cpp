@@ -6,7 +6,9 @@
 namespace vork {
 
 TCopyVariableData::TCopyVariableData(TCopyScript* owner, TData* data, TDataSingle* counter, std::int32_t index)
-    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {}
+    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {
+  Enable();
+}
 
 TCopyVariableData::~TCopyVariableData() { Unregister(); }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The clipboard form of a variable reference: which variable, and for an array which index
-// (an index variable, a constant, or neither for the entire array). A new one is not
-// registered yet (the command copy that owns it is made disabled); Enable registers it with
-// the variable and the index variable through their copy slot, so that deleting either
-// disables the owning command copy (ForgetReferences), and Disable lets go of them again.
-// Pasting rebuilds a reference.
+// (an index variable, a constant, or neither for the entire array). It registers with the
+// variable and the index variable through their copy slot on behalf of the command copy
+// that owns it (the clipboard destroys the copy it held before a new one is made), so that
+// deleting either disables the owning command copy; Disable lets go of them. Pasting
+// rebuilds a reference.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ class TVariableData;
 
 class TCopyVariableData {
 public:
-  // Names data and counter (when given) on behalf of owner; not registered until Enable.
+  // Registers with data and counter (when given) on behalf of owner (when given).
   TCopyVariableData(TCopyScript* owner, TData* data, TDataSingle* counter, std::int32_t index);
   TCopyVariableData(const TCopyVariableData&) = delete;
   TCopyVariableData& operator=(const TCopyVariableData&) = delete;
@@ -30,7 +30,7 @@ public:
   TDataSingle* ACounter;
   std::int32_t AIndex;
 
-  // Registers with the variables it names.
+  // Registers with the variables it names (again); does nothing while registered.
   void Enable();
   // Unregisters and forgets the variables (one of them may be going away).
   void Disable();

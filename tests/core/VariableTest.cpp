@@ -276,10 +276,9 @@ TEST_F(VariableTest, CopiedReferencesRegisterAndPasteWithTheirIndex) {
   r->ArrayIndex().SetIndexVariable(k);
   TTestCopy copy;
   copy.Copy = r->MakeCopyData(&copy);
-  // A new copy is not registered until its command copy enables it.
-  EXPECT_EQ(a->Pcopyscript, nullptr);
-  copy.Copy->Enable();
   EXPECT_EQ(a->Pcopyscript, &copy);
+  copy.Copy->Enable(); // again: nothing changes
+  EXPECT_TRUE(copy.Copy->IsRegistered());
   EXPECT_EQ(k->Pcopyscript, &copy);
   TVarUser* pasted = AddUser(*B1);
   pasted->Refs.push_back(copy.Copy->MakeReference(pasted));
