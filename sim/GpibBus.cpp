@@ -189,6 +189,11 @@ std::vector<int> TGpibBus::Listeners() const {
   return {AListeners.begin(), AListeners.end()};
 }
 
+bool TGpibBus::HasListeners() const {
+  std::lock_guard lock(Mutex);
+  return !AListenerDevices.empty();
+}
+
 std::vector<TBusByte> TGpibBus::Log() const {
   std::lock_guard lock(Mutex);
   return ALog;

@@ -57,6 +57,7 @@ public:
   // Who is addressed (for tests and the chip's view of the bus).
   int Talker() const;                              // primary of the addressed talker, -1 none
   std::vector<int> Listeners() const;
+  bool HasListeners() const;
 
   // The byte log. The limit keeps long benchmarks from growing without bound; bytes past it
   // are counted but not kept.

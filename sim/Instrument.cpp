@@ -77,6 +77,7 @@ void TInstrument::Queue(const std::string& bytes, int delayMs) {
   AOutput.assign(bytes.begin(), bytes.end());
   AReadyAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
   AReady = delayMs <= 0;
+  AEoiAtEnd = true;
   UpdateMav();
 }
 
@@ -163,7 +164,7 @@ std::optional<TTalkedByte> TInstrument::NextByte() {
       return std::nullopt;
     AReady = true; // the clock is not read again for the rest of this reply
   }
-  TTalkedByte b{AOutput.front(), AOutput.size() == 1};
+  TTalkedByte b{AOutput.front(), AOutput.size() == 1 && AEoiAtEnd};
   AOutput.pop_front();
   UpdateMav();
   return b;
@@ -237,9 +238,10 @@ void TInstrument::SetDelayMs(int ms) {
   Def.DelayMs = ms;
 }
 
-void TInstrument::QueueReply(const std::string& bytes) {
+void TInstrument::QueueReply(const std::string& bytes, bool eoi) {
   std::lock_guard lock(Mutex);
   Queue(bytes, Def.DelayMs);
+  AEoiAtEnd = eoi;
 }
 
 std::vector<std::string> TInstrument::Messages() const {

@@ -37,7 +37,9 @@ public:
   std::uint8_t StatusByte() const;
   void SetSilent(bool silent);
   void SetDelayMs(int ms);
-  void QueueReply(const std::string& bytes); // as if a query had produced it (no terminator added)
+  // As if a query had produced it (no terminator added); eoi false: the last byte goes without
+  // EOI, so a reader that wants more waits for it in vain.
+  void QueueReply(const std::string& bytes, bool eoi = true);
   std::vector<std::string> Messages() const; // the latest complete messages received, in order
   std::string Pending() const;          // bytes received that do not yet end a message
   bool Remote() const;
@@ -60,6 +62,7 @@ private:
   std::deque<std::uint8_t> AOutput;
   std::chrono::steady_clock::time_point AReadyAt{};
   bool AReady = true;
+  bool AEoiAtEnd = true;
   std::uint8_t AStatus = 0;
   bool ASilent = false;
   bool ARemote = false;

@@ -18,6 +18,8 @@ struct TBoard {
   std::uint16_t clock_mhz = 8;
   std::int16_t pci_index = -1;
   std::uint16_t mca_id = 0;
+  std::uint8_t mca_slot = 0;          // the adapter slot of a Micro Channel board
+  std::uint16_t pci_config_port = 0;  // a PCI board's bridge registers (BAR 1)
   std::uint8_t system_controller = 1;
   std::atomic<std::uint8_t> initialized{0};
   std::atomic<std::uint32_t> transfer_timeout{10000};

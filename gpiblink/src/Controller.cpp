@@ -5,6 +5,7 @@
 #include "PortAccess.h"
 #include "TransmitScanner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -49,6 +50,20 @@ void TController::Out(unsigned reg, std::uint8_t value) {
 }
 
 std::uint8_t TController::AddressStatus() { return In(4); }
+
+// Fixed offsets from the base (the FIFO block, the paged registers, the PCI bridge): no io_step.
+std::uint16_t TController::In16At(unsigned offset) {
+  return Io.In16(static_cast<std::uint16_t>(B.base_port + offset));
+}
+void TController::Out16At(unsigned offset, std::uint16_t value) {
+  Io.Out16(static_cast<std::uint16_t>(B.base_port + offset), value);
+}
+std::uint8_t TController::In8At(unsigned offset) {
+  return Io.In8(static_cast<std::uint16_t>(B.base_port + offset));
+}
+void TController::Out8At(unsigned offset, std::uint8_t value) {
+  Io.Out8(static_cast<std::uint16_t>(B.base_port + offset), value);
+}
 
 void TController::Settle() {
   for (int i = 0; i < 10; ++i)
@@ -154,9 +169,45 @@ bool TController::TalkAddress(int address) {
 // ---- initialisation ----
 
 void TController::Initialize(int ownAddress, int level) {
+  if (B.mca_id) {
+    // The system-controller bit of the adapter's option byte.
+    Io.Out8(0x96, static_cast<std::uint8_t>(B.mca_slot | 8));
+    std::uint8_t pos = Io.In8(0x102);
+    const std::uint8_t bit = B.mca_id == 0x7D31 ? 0x04 : 0x80;
+    pos = static_cast<std::uint8_t>(level == 0 ? (pos | bit) : (pos & ~bit));
+    Io.Out8(0x102, pos);
+    Io.Out8(0x96, 0);
+  }
+  if (B.pci_index != -1 && B.pci_config_port) {
+    const auto control = static_cast<std::uint16_t>(B.pci_config_port + 0x50);
+    std::uint16_t v = Io.In16(control);
+    v = static_cast<std::uint16_t>(level == 0 ? (v | 0x0100) : (v & ~0x0100));
+    Io.Out16(control, v);
+  }
   // The FIFO register block answers with bits 7..6 = 01 and differs from register 6.
-  const std::uint8_t fifoStatus = Io.In8(static_cast<std::uint16_t>(B.base_port + 0x2006));
+  const std::uint8_t fifoStatus = In8At(0x2006);
   B.fifo_present = (fifoStatus & 0xC0) == 0x40 && fifoStatus != In(6);
+  if (B.pci_index != -1) {
+    Out(6, 0x0A);
+    const std::uint8_t echo = In(6);
+    Out(6, 0x85);
+    if (echo == 0x0A && In(6) == 0x85) {
+      for (std::uint8_t v : {0x02, 0x00, 0x52})
+        Out8At(10, v);
+      Out8At(5, 0x53);
+      for (std::uint8_t v : {0x08, 0x10, 0x20})
+        Out8At(28, v);
+      Out8At(10, 0x52);
+      Out8At(5, 0x02);
+      Out8At(5, 0x00);
+      Out8At(2, 0x00);
+    }
+  }
+  ALib.FastModeProbe(ASlot);
+  if (B.fifo_present)
+    InitializeFifo(level);
+  else
+    B.fifo_enabled = 0;
   Aux(0x02);
   Aux(0x00);
   Out(4, 0x31);
@@ -180,6 +231,139 @@ void TController::Initialize(int ownAddress, int level) {
   } else if (level == 1) {
     Aux(0x11);
   }
+}
+
+void TController::InitializeFifo(int level) {
+  Out16At(0x3000, 0);
+  Out16At(0x3007, 0);
+  B.fifo_control = level == 0 ? 0x6D00 : 0x7D00;
+  Out16At(0x2000, B.fifo_control);
+  // Measure the depth: hold the FIFO and fill it with words until it says full.
+  Out16At(0x1006, 7);
+  Out16At(0x1006, 0x701);
+  int words = 0;
+  while (words < 1024 && !(In16At(0x1006) & 0x1000)) {
+    Out16At(0x1000, 0);
+    ++words;
+  }
+  B.fifo_depth = static_cast<std::uint16_t>(std::max(words, 2));
+  Out16At(0x1006, 7);
+}
+
+// How many bytes still sit in the FIFO: a binary search on the level flag (bit 5 of the FIFO
+// status), which says whether at least "level register" words are held.
+int TController::FifoBytesLeft() {
+  int low = 0;                 // known: at least `low` words held
+  int high = B.fifo_depth + 1; // known: fewer than `high` words held
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    Out16At(0x1004, static_cast<std::uint16_t>(mid));
+    if (In16At(0x1006) & 0x0020)
+      low = mid;
+    else
+      high = mid;
+  }
+  Out16At(0x1004, static_cast<std::uint16_t>(B.fifo_depth / 2));
+  return low * 2;
+}
+
+int TController::FifoTarray(const char* buffer, int count, bool eoi) {
+  Out16At(0x3000, 0);
+  Out16At(0x1004, static_cast<std::uint16_t>(B.fifo_depth / 2));
+  Out16At(0x2000, static_cast<std::uint16_t>(B.fifo_control | 0x2000));
+  const int chunk = std::max(2, B.fifo_depth & ~1); // bytes
+  // Words while more than one byte remains; with EOI the last byte always goes by itself.
+  const int byWords = eoi ? ((count - 1) & ~1) : (count & ~1);
+  int queued = 0;
+  bool failed = false;
+  while (queued < byWords && !failed) {
+    const int n = std::min(chunk, byWords - queued);
+    // Wait for room for this chunk; the time-out restarts with every chunk.
+    const auto start = Clock::now();
+    while (!(In16At(0x1006) & 0x0010)) {
+      if (Elapsed(start, B.transfer_timeout)) {
+        failed = true;
+        break;
+      }
+    }
+    if (failed)
+      break;
+    for (int i = 0; i < n; i += 2) {
+      const auto lo = static_cast<std::uint8_t>(buffer[queued + i]);
+      const auto hi = static_cast<std::uint8_t>(buffer[queued + i + 1]);
+      Out16At(0x1000, static_cast<std::uint16_t>(lo | (hi << 8)));
+    }
+    queued += n;
+  }
+  // Let the FIFO drain, then find what never left.
+  const auto start = Clock::now();
+  while (!failed && !(In16At(0x1006) & 0x0010))
+    failed = Elapsed(start, B.transfer_timeout);
+  int sent = queued;
+  if (failed) {
+    sent = std::max(0, queued - FifoBytesLeft());
+    Out16At(0x3000, 0);
+    AStatus |= stTIMEOUT;
+  }
+  Out16At(0x2000, B.fifo_control);
+  // The odd byte and the EOI byte go through the chip's own data register.
+  for (int i = queued; !failed && i < count; ++i) {
+    if (eoi && i == count - 1)
+      SendEoiWithNext();
+    if (!PutData(static_cast<std::uint8_t>(buffer[i])))
+      break;
+    ++sent;
+  }
+  if (sent == 0)
+    AStatus |= stNOTADDRESSED;
+  return static_cast<int>(AStatus);
+}
+
+int TController::FifoRarray(char* buffer, int count, int& received) {
+  Out16At(0x3000, 0);
+  Out16At(0x1004, static_cast<std::uint16_t>(B.fifo_depth / 2));
+  const int chunkLimit = std::max(1, B.fifo_depth - 1); // bytes
+  int n = 0;
+  bool end = false;
+  while (n < count && !end) {
+    int chunk = std::min(chunkLimit, count - n);
+    if (chunk > 1 && count - n > chunk)
+      chunk &= ~1; // even, unless it is the last byte
+    Out16At(0x2002, static_cast<std::uint16_t>(-chunk));
+    const auto start = Clock::now();
+    std::uint16_t status = 0;
+    for (;;) {
+      status = In16At(0x2004);
+      if (status & 0x09)
+        break;
+      if (Elapsed(start, B.transfer_timeout)) {
+        AStatus |= stTIMEOUT;
+        break;
+      }
+    }
+    // The counter tells how many came, a time-out included.
+    const int arrived = static_cast<std::uint16_t>(In16At(0x2002) + chunk) & 0xFFFF;
+    for (int i = 0; i < arrived; i += 2) {
+      const std::uint16_t word = In16At(0x1000);
+      buffer[n + i] = static_cast<char>(word & 0xFF);
+      if (i + 1 < arrived)
+        buffer[n + i + 1] = static_cast<char>(word >> 8);
+    }
+    n += arrived;
+    end = (status & 0x08) != 0;
+    if (AStatus & stTIMEOUT)
+      break;
+  }
+  if (end)
+    AStatus |= stEND;
+  if (ALib.RarrHoldoff(ASlot) == 0)
+    Out16At(B.sd_enabled ? 0x3004 : 0x3000, 0);
+  if (ALib.RarrTcse(ASlot) != 0 && Cic() && !(AStatus & stTIMEOUT)) {
+    Aux(0x11);
+    WaitOut();
+  }
+  received = n;
+  return static_cast<int>(AStatus);
 }
 
 // ---- transmit ----
@@ -474,6 +658,8 @@ int TController::Tarray(const char* buffer, int count, bool eoi) {
     GoStandby();
   if (!TalkerActive())
     return static_cast<int>(AStatus | stNOTADDRESSED);
+  if (B.fifo_enabled)
+    return FifoTarray(buffer, count, eoi);
   for (int i = 0; i < count - 1; ++i)
     if (!PutData(static_cast<std::uint8_t>(buffer[i])))
       return static_cast<int>(AStatus);
@@ -504,6 +690,8 @@ int TController::Rarray(char* buffer, int count, int& received) {
   Settle();
   if (!ListenerActive())
     return static_cast<int>(AStatus | stNOTADDRESSED);
+  if (B.fifo_enabled)
+    return FifoRarray(buffer, count, received);
   const bool takeControlAtEnd = ALib.RarrTcse(ASlot) != 0 && cic;
   int n = 0;
   while (n < count) {
@@ -557,12 +745,21 @@ void TController::Ren(bool on) { Aux(on ? 0x1F : 0x17); }
 int TController::ListenerPresent(int address) {
   if ((!B.fifo_enabled && !B.fast_chip) || !Cic())
     return 1;
-  // The listener test needs the FIFO block or the paged-register chip; without either the
-  // answer above is given.
   Command(kUNL);
   ListenAddress(address);
   GoStandby();
-  const int present = 1;
+  int present = 1;
+  if (B.fifo_enabled) {
+    for (int i = 0; i < 10; ++i)
+      (void)In16At(0x2006);
+    present = (In16At(0x2006) & 0x02) ? 1 : 0;
+  } else {
+    // The paged-register chip's listener bit.
+    Settle();
+    Aux(0x53);
+    present = (Io.In8(static_cast<std::uint16_t>(B.base_port + 31 * B.io_step)) & 0x20) ? 1 : 0;
+    Io.Out8(static_cast<std::uint16_t>(B.base_port + 10 * B.io_step), 0x52);
+  }
   Command(kUNL);
   return present;
 }

@@ -52,6 +52,14 @@ private:
   std::uint8_t In(unsigned reg);
   void Out(unsigned reg, std::uint8_t value);
   void Aux(std::uint8_t command) { Out(5, command); }
+  std::uint16_t In16At(unsigned offset);
+  void Out16At(unsigned offset, std::uint16_t value);
+  std::uint8_t In8At(unsigned offset);
+  void Out8At(unsigned offset, std::uint8_t value);
+  void InitializeFifo(int level);
+  int FifoTarray(const char* buffer, int count, bool eoi);
+  int FifoRarray(char* buffer, int count, int& received);
+  int FifoBytesLeft();
   bool Command(std::uint8_t byte) { return TakeControl() && PutCommand(byte); }
   bool ListenAddress(int address);
   bool TalkAddress(int address);

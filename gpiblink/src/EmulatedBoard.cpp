@@ -13,7 +13,131 @@ constexpr std::uint8_t kTA = 0x02, kLA = 0x04, kNATN = 0x40, kCIC = 0x80;
 constexpr std::uint8_t kHoldAll = 0x01, kHoldEnd = 0x02, kEndOnEos = 0x04, kEos8Bit = 0x10;
 } // namespace
 
-TEmulatedChip::TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus) : ABus(std::move(bus)) {}
+TEmulatedChip::TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords)
+    : ABus(std::move(bus)), AFifoDepth(fifoDepthWords > 0 ? static_cast<std::size_t>(fifoDepthWords) : 0) {}
+
+void TEmulatedChip::PumpOut() {
+  if (AFifoHold || !(ABoardControl & 0x2000) || !ATalker || AAtn)
+    return;
+  std::size_t sent = 0;
+  while (sent < AFifoOut.size() && ABus->HasListeners())
+    ABus->Data(AFifoOut[sent++], false);
+  AFifoOut.erase(AFifoOut.begin(), AFifoOut.begin() + static_cast<std::ptrdiff_t>(sent));
+  if (!AFifoOut.empty())
+    AIsr1Latch |= kERR;
+}
+
+void TEmulatedChip::PumpIn() {
+  if (!ACounting || !AListener || AAtn || AHoldoff)
+    return;
+  while (AByteCounter != 0 && AFifoIn.size() - AFifoInRead < AFifoDepth * 2 && !AFifoEnd) {
+    const auto byte = ABus->Talk();
+    if (!byte)
+      return;
+    AFifoIn.push_back(byte->Value);
+    ++AByteCounter;
+    bool end = byte->Eoi;
+    if ((AAuxA & kEndOnEos) && byte->Value == AEos)
+      end = true;
+    if (end) {
+      AFifoEnd = true;
+      if (AAuxA & (kHoldAll | kHoldEnd))
+        AHoldoff = true;
+    }
+  }
+  if (AByteCounter == 0)
+    ACounting = false;
+}
+
+std::uint16_t TEmulatedChip::FifoRead(unsigned offset) {
+  switch (offset) {
+  case 0x1000: {
+    PumpIn();
+    std::uint16_t word = 0;
+    for (int i = 0; i < 2 && AFifoInRead < AFifoIn.size(); ++i)
+      word |= static_cast<std::uint16_t>(AFifoIn[AFifoInRead++] << (8 * i));
+    if (AFifoInRead == AFifoIn.size()) {
+      AFifoIn.clear();
+      AFifoInRead = 0;
+    }
+    return word;
+  }
+  case 0x1006: {
+    PumpIn();
+    const std::size_t bytes = AFifoOut.size() + AFifoIn.size() - AFifoInRead;
+    std::uint16_t v = 0;
+    if (bytes >= AFifoDepth * 2)
+      v |= 0x1000;
+    if (bytes >= AFifoDepth)
+      v |= 0x2000;
+    if (bytes == 0)
+      v |= 0x0010;
+    if ((bytes + 1) / 2 >= AFifoLevel)
+      v |= 0x0020;
+    return v;
+  }
+  case 0x2000:
+    return ABoardControl;
+  case 0x2002:
+    PumpIn();
+    return AByteCounter;
+  case 0x2004:
+    PumpIn();
+    return static_cast<std::uint16_t>((AFifoEnd ? 0x08 : 0) | (!ACounting ? 0x01 : 0));
+  case 0x2006:
+    return static_cast<std::uint16_t>(0x40 | (ABus->HasListeners() ? 0x02 : 0));
+  default:
+    return 0xFFFF;
+  }
+}
+
+void TEmulatedChip::FifoWrite(unsigned offset, std::uint16_t value) {
+  switch (offset) {
+  case 0x1000:
+    if (AFifoOut.size() + 2 <= AFifoDepth * 2) { // a full FIFO takes nothing more
+      AFifoOut.push_back(static_cast<std::uint8_t>(value));
+      AFifoOut.push_back(static_cast<std::uint8_t>(value >> 8));
+    }
+    PumpOut();
+    break;
+  case 0x1004:
+    AFifoLevel = value;
+    break;
+  case 0x1006:
+    if (value == 7) {
+      AFifoOut.clear();
+      AFifoIn.clear();
+      AFifoInRead = 0;
+      AFifoHold = false;
+    } else {
+      AFifoHold = value == 0x701;
+    }
+    PumpOut();
+    break;
+  case 0x2000:
+    ABoardControl = value;
+    PumpOut();
+    break;
+  case 0x2002:
+    AByteCounter = value;
+    ACounting = value != 0;
+    AFifoEnd = false;
+    break;
+  case 0x3000:
+  case 0x3004:
+    AFifoOut.clear();
+    AFifoIn.clear();
+    AFifoInRead = 0;
+    AHoldoff = false;
+    break;
+  case 0x3007:
+    AFifoEnd = false;
+    ACounting = false;
+    break;
+  default:
+    break;
+  }
+}
 
 void TEmulatedChip::Reset() {
   ACic = AAtn = ATalker = AListener = false;
@@ -215,8 +339,9 @@ void TEmulatedChip::Auxiliary(std::uint8_t command) {
 }
 
 TEmulatedChip& TEmulatedPorts::AddChip(std::uint16_t base, std::uint16_t step,
-                                      std::shared_ptr<sim::TGpibBus> bus) {
-  AChips.push_back({base, step ? step : std::uint16_t{1}, std::make_unique<TEmulatedChip>(std::move(bus))});
+                                      std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords) {
+  AChips.push_back({base, step ? step : std::uint16_t{1},
+                    std::make_unique<TEmulatedChip>(std::move(bus), fifoDepthWords)});
   return *AChips.back().Chip;
 }
 
@@ -240,23 +365,45 @@ TEmulatedPorts::TMapped* TEmulatedPorts::Find(std::uint16_t port, unsigned& reg)
   return nullptr;
 }
 
+TEmulatedPorts::TMapped* TEmulatedPorts::FindFifo(std::uint16_t port, unsigned& offset) {
+  for (auto& m : AChips) {
+    if (!m.Chip->HasFifo() || port < m.Base + 0x1000u || port >= m.Base + 0x3008u)
+      continue;
+    offset = port - m.Base;
+    return &m;
+  }
+  return nullptr;
+}
+
 std::uint8_t TEmulatedPorts::In8(std::uint16_t port) {
   unsigned reg = 0;
+  if (TMapped* m = FindFifo(port, reg))
+    return static_cast<std::uint8_t>(m->Chip->FifoRead(reg));
   TMapped* m = Find(port, reg);
   return m ? m->Chip->Read(reg) : 0xFF; // nothing answers: the data lines float high
 }
 
 void TEmulatedPorts::Out8(std::uint16_t port, std::uint8_t value) {
   unsigned reg = 0;
-  if (TMapped* m = Find(port, reg))
-    m->Chip->Write(reg, value);
+  if (TMapped* m = FindFifo(port, reg))
+    m->Chip->FifoWrite(reg, value);
+  else if (TMapped* chip = Find(port, reg))
+    chip->Chip->Write(reg, value);
 }
 
 std::uint16_t TEmulatedPorts::In16(std::uint16_t port) {
+  unsigned offset = 0;
+  if (TMapped* m = FindFifo(port, offset))
+    return m->Chip->FifoRead(offset);
   return static_cast<std::uint16_t>(In8(port) | (In8(static_cast<std::uint16_t>(port + 1)) << 8));
 }
 
 void TEmulatedPorts::Out16(std::uint16_t port, std::uint16_t value) {
+  unsigned offset = 0;
+  if (TMapped* m = FindFifo(port, offset)) {
+    m->Chip->FifoWrite(offset, value);
+    return;
+  }
   Out8(port, static_cast<std::uint8_t>(value));
   Out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }

@@ -3,9 +3,26 @@
 // port space in which such chips answer. Only the registers, auxiliary commands and status bits
 // that the library uses are modelled; transfers on the bus complete at once, so "ready" bits are
 // levels computed from the chip's state, while ERR (no listener) is latched until read.
+//
+// A chip may carry the FIFO register block (fifoDepthWords > 0). The board's documentation
+// leaves some of its bits open; this emulation and the library (Controller.cpp) use these:
+//   0x1000  FIFO data, 16 bits, low byte first. Written words go to the bus as data while the
+//           board control has bit 13 set, the chip is talker with ATN released and a listener
+//           is there; otherwise they stay in the FIFO. Read words come from the bus (below).
+//   0x1004  FIFO level register (words) for the level flag.
+//   0x1006  write: 7 resets the FIFO, 0x701 holds it (test mode: writes fill it, nothing
+//           moves), anything else ends the hold. read: bit 12 full, bit 13 half full, bit 4
+//           empty, bit 5 level flag (words held >= the level register).
+//   0x2000  board control (`fifo_control`); bit 13: the FIFO drives the chip's data out.
+//   0x2002  receive byte counter: loaded with the complement of the bytes wanted, counts up
+//           as bytes come from the talker into the FIFO; 0 = done. Readable.
+//   0x2004  board status: bit 3 END came with a byte of this transfer, bit 0 counter done.
+//   0x2006  board status 2: bits 7..6 = 01 (the block is there), bit 1 a listener answers.
+//   0x3000, 0x3004  strobes: empty the FIFO, end a hold-off; 0x3007: clear the board status.
 
 #include "PortAccess.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,10 +35,13 @@ namespace vork::gpib {
 
 class TEmulatedChip {
 public:
-  explicit TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus);
+  explicit TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords = 0);
 
   std::uint8_t Read(unsigned reg);
   void Write(unsigned reg, std::uint8_t value);
+  bool HasFifo() const { return AFifoDepth > 0; }
+  std::uint16_t FifoRead(unsigned offset);
+  void FifoWrite(unsigned offset, std::uint16_t value);
   sim::TGpibBus& Bus() { return *ABus; }
   const std::shared_ptr<sim::TGpibBus>& SharedBus() const { return ABus; }
 
@@ -36,6 +56,9 @@ private:
   void CommandOut(std::uint8_t byte);
   void FetchIfListening();
   void Reset();
+  void PumpOut();
+  void PumpIn();
+  std::size_t FifoBytes() const { return AFifoOut.size() + AFifoIn.size(); }
 
   std::shared_ptr<sim::TGpibBus> ABus;
   std::uint8_t AAdr0 = 0, AAdr1 = 0, AEos = 0, AAdmr = 0, ASpmr = 0, AAuxA = 0, AImr1 = 0,
@@ -45,12 +68,21 @@ private:
   bool ADataFull = false, ADataEnd = false;
   std::uint8_t AData = 0;
   std::uint8_t AIsr1Latch = 0;
+  // FIFO block.
+  std::size_t AFifoDepth = 0; // words
+  std::vector<std::uint8_t> AFifoOut;
+  std::vector<std::uint8_t> AFifoIn;
+  std::size_t AFifoInRead = 0; // bytes of AFifoIn already taken
+  bool AFifoHold = false;
+  std::uint16_t AFifoLevel = 0, ABoardControl = 0, AByteCounter = 0;
+  bool ACounting = false, AFifoEnd = false;
 };
 
 class TEmulatedPorts final : public TPortAccess {
 public:
   // Puts a chip at base with registers `step` ports apart; answers it.
-  TEmulatedChip& AddChip(std::uint16_t base, std::uint16_t step, std::shared_ptr<sim::TGpibBus> bus);
+  TEmulatedChip& AddChip(std::uint16_t base, std::uint16_t step, std::shared_ptr<sim::TGpibBus> bus,
+                         int fifoDepthWords = 0);
   TEmulatedChip* ChipAt(std::uint16_t base);
 
   bool Available() override { return true; }
@@ -66,6 +98,7 @@ private:
     std::unique_ptr<TEmulatedChip> Chip;
   };
   TMapped* Find(std::uint16_t port, unsigned& reg);
+  TMapped* FindFifo(std::uint16_t port, unsigned& offset);
   std::vector<TMapped> AChips;
 };
 

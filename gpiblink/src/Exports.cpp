@@ -312,7 +312,11 @@ int ieee488_board_present(void) {
     if (lib.Board(lib.SelectedSlot()).IsNi())
       return 1;
     TBoardCall call(true);
-    return call.Ok() ? call.Ops()->BoardPresent() : 0;
+    if (!call.Ok())
+      return 0;
+    if (call.Lib.MicroChannelScan())
+      call.Lib.ScanMicroChannel();
+    return call.Ops()->BoardPresent();
   });
 }
 

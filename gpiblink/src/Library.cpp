@@ -3,6 +3,7 @@
 #include "BoardLock.h"
 #include "EmulatedBoard.h"
 #include "NiLibrary.h"
+#include "PciDiscovery.h"
 #include "PortAccess.h"
 #include "X86Ports.h"
 #include "gpiblink.h"
@@ -10,6 +11,7 @@
 #include "GpibBus.h"
 #include "InstrumentSet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -116,6 +118,7 @@ void TLibrary::ReadConfig() {
   OldSpoll = AIni.Number("CONFIG", "OLDSPOLL", 0);
   NewBi = AIni.Number("CONFIG", "NEWBI", 1);
   UseNi = AIni.Number("CONFIG", "NI", 1);
+  AMcaScan = AIni.Number("CONFIG", "MCASCAN", 0) != 0;
 }
 
 void TLibrary::MakeBackEnd() {
@@ -151,13 +154,15 @@ void TLibrary::MakeBackEnd() {
     auto bus = std::make_shared<sim::TGpibBus>();
     instruments.AttachTo(*bus, slot);
     AEmulated->AddChip(static_cast<std::uint16_t>(at),
-                       static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1)), bus);
+                       static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1)), bus,
+                       static_cast<int>(std::min<std::uint32_t>(AIni.Number(s, "SIMFIFO", 0), 1024)));
     any = true;
   }
   if (!any) {
     auto bus = std::make_shared<sim::TGpibBus>();
     instruments.AttachTo(*bus, 0);
-    AEmulated->AddChip(kFallbackBase, 1, bus);
+    AEmulated->AddChip(kFallbackBase, 1, bus,
+                       static_cast<int>(std::min<std::uint32_t>(AIni.Number("GPIB0", "SIMFIFO", 0), 1024)));
   }
   Note("back end: emulated board");
 }
@@ -192,6 +197,9 @@ void TLibrary::Discover() {
     }
     b.transfer_timeout = AIni.Number(s, "TIMEOUT", 10000);
   }
+  if (ports && AMcaScan)
+    ScanMicroChannel();
+  FindPciBoards();
   if (UseNi != 0)
     FindNiBoards();
   bool anyBoard = false;
@@ -199,11 +207,83 @@ void TLibrary::Discover() {
     anyBoard = anyBoard || b.base_port != 0 || b.IsNi();
   if (!anyBoard)
     ABoards[0].base_port = kFallbackBase;
+  for (int slot = 0; slot < kSlots; ++slot)
+    FastModeProbe(slot);
   for (int slot = 0; slot < kSlots; ++slot) {
     const TBoard& b = ABoards[slot];
     if (b.base_port)
       Note("slot " + std::to_string(slot) + ": own board at " + Hex(b.base_port) + " step " +
            std::to_string(b.io_step));
+  }
+}
+
+void TLibrary::ScanMicroChannel() {
+  // Each adapter slot is selected through port 0x96 and identified by ports 0x100/0x101.
+  // (A user-space program cannot mask interrupts around this as the old DOS-era code did;
+  // the scan only runs when the configuration asks for it.)
+  TPortAccess& io = *APorts;
+  int next = 0;
+  for (int s = 0; s < 8 && next < kSlots; ++s) {
+    io.Out8(0x96, static_cast<std::uint8_t>(s + 8));
+    if ((io.In8(0x96) & 7) == s) {
+      const std::uint16_t id = static_cast<std::uint16_t>((io.In8(0x101) << 8) | io.In8(0x100));
+      const std::uint8_t pos = io.In8(0x103);
+      std::uint16_t base = 0;
+      if (id == 0x7D31) {
+        base = (pos & 0x01) ? 0x2A8 : 0x2A0;
+        base = static_cast<std::uint16_t>(base + ((pos & 0x02) ? 0x10 : 0) + ((pos & 0x04) ? 0x1000 : 0) +
+                                          ((pos & 0x08) ? 0x2000 : 0));
+      } else if (id == 0x7D32) {
+        base = (pos & 0x10) ? 0x2B8 : 0x2A8;
+        base = static_cast<std::uint16_t>(base + ((pos & 0x20) ? 0x100 : 0) + ((pos & 0x40) ? 0x1000 : 0) +
+                                          ((pos & 0x80) ? 0x2000 : 0));
+      }
+      if (base) {
+        TBoard& b = ABoards[next++];
+        b.mca_id = id;
+        b.mca_slot = static_cast<std::uint8_t>(s);
+        b.base_port = base;
+      }
+    }
+    io.Out8(0x96, 0);
+  }
+}
+
+void TLibrary::FindPciBoards() {
+  const std::string root = AIni.Text("CONFIG", "PCIROOT").value_or("/sys/bus/pci/devices");
+  for (const TPciBoard& pci : vork::gpib::FindPciBoards(root, kSlots)) {
+    TBoard* free = nullptr;
+    for (TBoard& b : ABoards)
+      if (b.base_port == 0 && !free)
+        free = &b;
+    if (!free)
+      break;
+    free->base_port = pci.ChipPort;
+    free->pci_index = static_cast<std::int16_t>(pci.Bus * 32 + pci.Device);
+    free->pci_config_port = pci.ConfigPort;
+    if (APorts->Available())
+      APorts->Out8(static_cast<std::uint16_t>(pci.ConfigPort + 0x4C), 0); // bridge interrupts off
+  }
+}
+
+void TLibrary::FastModeProbe(int slot) {
+  TBoard& b = ABoards[slot];
+  b.fast_chip = 0;
+  if (b.pci_index == -1 || b.base_port == 0 || b.no_fifo || !APorts->Available())
+    return;
+  TPortAccess& io = *APorts;
+  const auto reg = [&](unsigned n) { return static_cast<std::uint16_t>(b.base_port + n); };
+  io.Out8(reg(5), 0x00);
+  io.Out8(reg(5), 0x02);
+  io.Out8(reg(3), 0x13);
+  const std::uint8_t c = io.In8(reg(3));
+  io.Out8(reg(6), static_cast<std::uint8_t>(c + 1));
+  const std::uint8_t e = io.In8(reg(6));
+  io.Out8(reg(5), 0x53);
+  const std::uint8_t f = io.In8(reg(6));
+  if ((f & ~0x40) == (c & ~0x40) && e != f) {
+    io.Out8(reg(10), 0x52);
+    b.fast_chip = 1;
   }
 }
 

@@ -71,6 +71,16 @@ private:
   void MakeBackEnd();
   void Discover();
   void FindNiBoards();
+  void FindPciBoards();
+
+public:
+  // Decides `fast_chip` of a PCI board (start-up and every initialisation).
+  void FastModeProbe(int slot);
+  // The Micro Channel adapter scan; only when CONFIG MCASCAN asks for it.
+  void ScanMicroChannel();
+  bool MicroChannelScan() const { return AMcaScan; }
+
+private:
   bool ChipAnswers(std::uint16_t base, std::uint16_t step);
   void Note(std::string line);
 
@@ -79,6 +89,7 @@ private:
   std::unique_ptr<TPortAccess> APorts;
   TEmulatedPorts* AEmulated = nullptr;
   std::unique_ptr<TNiLibrary> ANi;
+  bool AMcaScan = false;
   std::string AConfigPath;
   TIniFile AIni;
 

@@ -380,9 +380,9 @@ int standin_log(int ud, char* buffer, int size) {
   return static_cast<int>(out.size());
 }
 
-void standin_queue_reply(int ud, int address, const char* bytes, int count) {
+void standin_queue_reply(int ud, int address, const char* bytes, int count, int eoi) {
   std::lock_guard lock(gMutex);
-  Board(ud)->Bus->At(address)->QueueReply(std::string(bytes, static_cast<std::size_t>(count)));
+  Board(ud)->Bus->At(address)->QueueReply(std::string(bytes, static_cast<std::size_t>(count)), eoi != 0);
 }
 
 void standin_raise_status(int ud, int address, int bits) {

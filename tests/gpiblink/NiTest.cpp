@@ -37,7 +37,7 @@ protected:
     Handle = ::dlopen(GPIB_STANDIN, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(Handle, nullptr);
     LogFn = reinterpret_cast<int (*)(int, char*, int)>(::dlsym(Handle, "standin_log"));
-    Queue = reinterpret_cast<void (*)(int, int, const char*, int)>(::dlsym(Handle, "standin_queue_reply"));
+    Queue = reinterpret_cast<void (*)(int, int, const char*, int, int)>(::dlsym(Handle, "standin_queue_reply"));
     Raise = reinterpret_cast<void (*)(int, int, int)>(::dlsym(Handle, "standin_raise_status"));
     TimeoutCode = reinterpret_cast<int (*)(int)>(::dlsym(Handle, "standin_timeout_code"));
     Rsv = reinterpret_cast<int (*)(int)>(::dlsym(Handle, "standin_rsv"));
@@ -51,7 +51,7 @@ protected:
     return text.data();
   }
   void Reply(const std::string& bytes, int address = 5) {
-    Queue(0, address, bytes.data(), static_cast<int>(bytes.size()));
+    Queue(0, address, bytes.data(), static_cast<int>(bytes.size()), 1);
   }
   bool Noted(const std::string& part) {
     for (const auto& line : TLibrary::Get().Diagnostics())
@@ -62,7 +62,7 @@ protected:
 
   void* Handle = nullptr;
   int (*LogFn)(int, char*, int) = nullptr;
-  void (*Queue)(int, int, const char*, int) = nullptr;
+  void (*Queue)(int, int, const char*, int, int) = nullptr;
   void (*Raise)(int, int, int) = nullptr;
   int (*TimeoutCode)(int) = nullptr;
   int (*Rsv)(int) = nullptr;

@@ -1,0 +1,103 @@
+// Board discovery beyond the configured IO bases: PCI boards found through sysfs, and the
+// FIFO register block found, measured and used at initialisation.
+
+#include "GpibFixture.h"
+
+#include "EmulatedBoard.h"
+#include "Library.h"
+#include "PciDiscovery.h"
+#include "gpiblink.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace vork::gpib::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A device directory as the kernel shows it: vendor, device and the resource table
+// (BAR 1 and BAR 3 given; flags 0x101 mark I/O ranges, 0x200 memory).
+void FakePciDevice(const fs::path& root, const std::string& name, const char* vendor,
+                   const char* device, unsigned bar1, unsigned bar3, unsigned flags = 0x101) {
+  fs::create_directories(root / name);
+  std::ofstream(root / name / "vendor") << vendor << "\n";
+  std::ofstream(root / name / "device") << device << "\n";
+  std::ofstream res(root / name / "resource");
+  char line[80];
+  for (int bar = 0; bar < 6; ++bar) {
+    const unsigned start = bar == 1 ? bar1 : bar == 3 ? bar3 : 0;
+    std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x%016x\n", start, start ? start + 0x7F : 0,
+                  start ? flags : 0);
+    res << line;
+  }
+}
+
+class DiscoveryTest : public TGpibFixture {};
+
+TEST_F(DiscoveryTest, FindsTheBoardsPciDevicesInBusOrder) {
+  const fs::path root = Dir() + "/pci";
+  FakePciDevice(root, "0000:05:00.0", "0x1b4d", "0x7d31", 0xE000, 0xD000);
+  FakePciDevice(root, "0000:02:03.0", "0x1b4d", "0x7d31", 0xE100, 0xD100);
+  FakePciDevice(root, "0000:02:03.1", "0x1b4d", "0x7d31", 0xE200, 0xD200); // function 1
+  FakePciDevice(root, "0000:01:00.0", "0x8086", "0x7d31", 0xE300, 0xD300); // other vendor
+  FakePciDevice(root, "0000:01:01.0", "0x1b4d", "0x7d32", 0xE400, 0xD400); // other device
+  FakePciDevice(root, "0000:03:00.0", "0x1b4d", "0x7d31", 0xE500, 0xD500, 0x200); // memory BARs
+  const auto boards = FindPciBoards(root.string());
+  ASSERT_EQ(boards.size(), 2u);
+  EXPECT_EQ(boards[0].Bus, 2);
+  EXPECT_EQ(boards[0].Device, 3);
+  EXPECT_EQ(boards[0].ChipPort, 0xD100);
+  EXPECT_EQ(boards[0].ConfigPort, 0xE100);
+  EXPECT_EQ(boards[1].ChipPort, 0xD000);
+  EXPECT_EQ(FindPciBoards(root.string(), 1).size(), 1u);
+  EXPECT_TRUE(FindPciBoards(Dir() + "/nothing").empty());
+}
+
+TEST_F(DiscoveryTest, APciBoardTakesTheFirstFreeSlot) {
+  const fs::path root = Dir() + "/pci";
+  FakePciDevice(root, "0000:02:03.0", "0x1b4d", "0x7d31", 0xE100, 0xD100);
+  // The emulated chip answers where the board's BAR 3 points.
+  Start("[CONFIG]\nNI=0\nPCIROOT=" + root.string() + "\n[GPIB0]\nTIMEOUT=50\n[GPIB3]\nSIMIO=0xD100\n");
+  const TBoard& b = TLibrary::Get().Board(0);
+  EXPECT_EQ(b.base_port, 0xD100);
+  EXPECT_EQ(b.pci_index, 2 * 32 + 3);
+  EXPECT_EQ(b.pci_config_port, 0xE100);
+  EXPECT_EQ(ieee488_feature(2), 0); // a PCI board
+  EXPECT_EQ(ieee488_feature(3), 0); // a plain chip: the fast-mode probe says no
+  int status = -1;
+  EXPECT_EQ(ieee488_transmit("UNT UNL MTA", 0xFFFF, &status), 0); // the chip at BAR 3 answers
+}
+
+TEST_F(DiscoveryTest, FifoBlockIsFoundMeasuredAndUsed) {
+  Start(DefaultIni() + "SIMFIFO=64\n");
+  const TBoard& b = TLibrary::Get().Board(0);
+  EXPECT_EQ(b.fifo_present, 1);
+  EXPECT_EQ(b.fifo_depth, 64);
+  EXPECT_EQ(b.fifo_control, 0x6D00);
+  EXPECT_EQ(ieee488_feature(0), 1);
+  EXPECT_EQ(ieee488_feature(1), 1);
+  EXPECT_EQ(ieee488_board_present(), 3);
+  // Without enable_488ex the FIFO is not used: the listener test cannot be made.
+  EXPECT_EQ(ieee488_listener_present(7), 1);
+  ieee488_enable_488ex(1);
+  EXPECT_EQ(ieee488_listener_present(5), 1);
+  EXPECT_EQ(ieee488_listener_present(7), 0);
+  EXPECT_EQ(ieee488_listener_present(506), 1);
+  // The source delay goes to the board control register.
+  ieee488_enable_488sd(1, 220);
+  EXPECT_EQ(TLibrary::Get().Emulated()->In16(0x2B8 + 0x2000), (0x6D00 & 0xB1FF) | 0x0C00 | 0x2000 | 0x0200);
+}
+
+TEST_F(DiscoveryTest, FifoSendThatMovesNothingSaysSo) {
+  Start(DefaultIni() + "SIMFIFO=8\n");
+  ieee488_enable_488ex(1);
+  ieee488_settimeout(20);
+  int status = -1;
+  ieee488_transmit("UNT UNL MTA LISTEN 7", 0xFFFF, &status);
+  std::string data(40, 'x');
+  EXPECT_EQ(ieee488_tarray(data.data(), 40, 1, &status), GPIBLINK_TIMEOUT | GPIBLINK_NOT_ADDRESSED);
+}
+
+} // namespace
+} // namespace vork::gpib::test
