@@ -112,6 +112,47 @@ TEST_F(VariableRecordTest, MalformedSectionsAreReadErrors) {
   EXPECT_THROW(X->DataArrayList->ReadList(r), EReadError);
 }
 
+TEST_F(VariableRecordTest, DamagedFilesFailCleanly) {
+  // Every single-byte change of a valid file either reads or raises a file error.
+  TDataSingle* s = Single(B1, "s", eatSTRING);
+  TDataArray* a = Array(B2, "a", eatFLOAT, 12);
+  TDataSingle* k = Single(B2, "k", eatINTEGER);
+  s->SetInitialValue("x");
+  a->SetInitialValue("1.5");
+  TVarUser* c = AddUser(*B2);
+  c->Use(s);
+  c->UseArray(a)->ArrayIndex().SetIndexVariable(k);
+  const std::string path = TempPath("damaged.bin");
+  WriteExperiment(*X, path);
+  std::string bytes;
+  {
+    TReadFile r(path);
+    while (!r.AtEnd()) bytes.push_back(static_cast<char>(r.ReadByte()));
+  }
+  const std::uint8_t values[] = {0x00, 0x01, 0x80, 0xFF};
+  int failures = 0;
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos)
+    for (std::uint8_t v : values) {
+      std::string damaged = bytes;
+      damaged[pos] = static_cast<char>(v);
+      const std::string damagedPath = TempPath("damaged-copy.bin");
+      {
+        std::FILE* f = std::fopen(damagedPath.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(damaged.data(), 1, damaged.size(), f);
+        std::fclose(f);
+      }
+      test::TVarHost host;
+      TExperiment y(host);
+      try {
+        ReadExperiment(y, damagedPath);
+      } catch (const EFilerError&) {
+        ++failures;
+      }
+    }
+  EXPECT_GT(failures, 0);
+}
+
 TEST_F(VariableRecordTest, BlockFileCarriesUsedVariablesAndResolvesNameConflicts) {
   TDataSingle* shared = Single(B1, "shared", eatINTEGER); // another block's, used by the block
   TDataSingle* k = Single(B1, "k", eatINTEGER);           // used as an index by the block
