@@ -122,6 +122,8 @@ TEST_F(VariableRecordTest, DamagedFilesFailCleanly) {
   TVarUser* c = AddUser(*B2);
   c->Use(s);
   c->UseArray(a)->ArrayIndex().SetIndexVariable(k);
+  AddCommand<test::TCondUser>(*B1)->SetConstantCondition(k, "3", LESSEQUAL);
+  AddCommand<test::TCondUser>(*B1, true)->SetVariableCondition(a, k, GREATERTHAN);
   const std::string path = TempPath("damaged.bin");
   WriteExperiment(*X, path);
   std::string bytes;
