@@ -26,11 +26,6 @@ TData* TConditionPartPresenter::Variable1() const { return dynamic_cast<TData*>(
 
 TData* TConditionPartPresenter::Variable2() const { return dynamic_cast<TData*>(Variable2Combo.SelectedObject()); }
 
-void TConditionPartPresenter::RefillIndexCombo(TComboBoxModel& combo, TVariableArrayComboSelection& selection) {
-  (void)combo;
-  selection.Fill(FAll, false);
-}
-
 bool TConditionPartPresenter::Open(TConditionAttributeScript* script) {
   FExperiment->AllVariables(FAll);
   FStrings.clear();
@@ -40,8 +35,9 @@ bool TConditionPartPresenter::Open(TConditionAttributeScript* script) {
     Variable1Combo.AddItem(v->Name, v);
     (v->DataType == eatSTRING ? FStrings : FNumbers).push_back(v);
   }
-  RefillIndexCombo(Variable1ArrayCombo, FIndex1);
-  RefillIndexCombo(Variable2ArrayCombo, FIndex2);
+  // Conditions compare elements: the index lists offer no "Entire Array".
+  FIndex1.Fill(FAll, false);
+  FIndex2.Fill(FAll, false);
   if (FAll.empty()) {
     Host().UI().Message(script ? "You must have at least one variable to edit this command"
                                : "You must have at least one variable to create this command");

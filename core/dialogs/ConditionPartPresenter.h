@@ -81,7 +81,6 @@ public:
 private:
   void Variable1Changed();
   void ChoiceChanged();
-  void RefillIndexCombo(TComboBoxModel& combo, TVariableArrayComboSelection& selection);
   bool Fail(TConditionField field, const std::string& message);
   TExperimentHost& Host() const;
 

@@ -131,15 +131,8 @@ void TDataList::RefreshBlockNames(const TBlock* block) {
 void TDataList::DestroyBlockVariables(const TBlock* block) {
   std::vector<TData*> doomed;
   GetBlockVariables(block, doomed);
-  for (TData* v : doomed) {
-    // A variable can go with an earlier one's commands only if it is among them; it is not,
-    // but look it up again rather than trust a pointer across destructions.
-    for (int i = 0; i < Count(); ++i)
-      if (Variable(i) == v) {
-        v->Destroy();
-        break;
-      }
-  }
+  // Destroying a variable destroys commands, never other variables, so the list holds.
+  for (TData* v : doomed) v->Destroy();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -334,9 +327,9 @@ bool TDataArrayList::IsSuitable(TExpAttType type, std::int32_t size, const TData
 
 TData* SelectOrCreateVariable(TDataList& list, const std::string& caption, TBlock* block, std::int32_t size,
                               TExpAttType type) {
-  std::vector<TData*> block_vars, suitable;
-  list.GetBlockVariables(block, block_vars);
-  for (TData* v : block_vars)
+  std::vector<TData*> blockVariables, suitable;
+  list.GetBlockVariables(block, blockVariables);
+  for (TData* v : blockVariables)
     if (list.IsSuitable(type, size, *v)) suitable.push_back(v);
   TChangeVarPresenter dialog(list.Host().UI(), list.DataNameList(), suitable, true, caption);
   if (dialog.Execute(list.Host().ChangeVarView()) != mrOk) return nullptr;
