@@ -23,57 +23,38 @@ namespace {
 constexpr int kDragDistance = 10;
 constexpr int kBendGrab = 5;
 constexpr int kArrowLength = 15;
+constexpr int kDefaultIconSide = 16; // the default icons' size, which the box size assumes
+constexpr int kIconSide = 32;        // icon files are drawn at this size
 
 QPixmap BoxIcon(const TDrawBlock* box) {
   static QHash<QString, QPixmap> cache;
   const QString file = ToQ(box->IconFileName);
   if (!file.isEmpty() && QFileInfo::exists(file)) {
     auto it = cache.find(file);
-    if (it == cache.end()) it = cache.insert(file, QPixmap(file));
+    if (it == cache.end())
+      it = cache.insert(file, QPixmap(file).scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (!it->isNull()) return *it;
   }
   const bool start = box->ABlock && box->ABlock->IsStartBlock;
-  return DefaultBlockIcon(start ? 0 : 1);
+  return DefaultBlockIcon(start ? 0 : 1).scaled(kDefaultIconSide, kDefaultIconSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation);
 }
 
 QPoint ToQ(const TPoint& p) { return {p.X, p.Y}; }
 TPoint FromQPoint(QPoint p) { return {p.x(), p.y()}; }
+QRect ToQ(const TRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
 
-// Where the segment from the rectangle's centre towards q leaves the rectangle.
-QPoint EdgePoint(const QRect& r, QPoint c, QPoint q) {
-  const double dx = q.x() - c.x(), dy = q.y() - c.y();
-  const double hw = r.width() / 2.0, hh = r.height() / 2.0;
-  if (dx == 0 && dy == 0) return c;
-  if (dx == 0) return {c.x(), static_cast<int>(std::lround(c.y() + (dy > 0 ? hh : -hh)))};
-  if (dy == 0) return {static_cast<int>(std::lround(c.x() + (dx > 0 ? hw : -hw))), c.y()};
-  if (std::abs(dy) >= std::abs(dx)) {
-    const double y = dy > 0 ? hh : -hh;
-    return {static_cast<int>(std::lround(c.x() + dx * hh / std::abs(dy))), static_cast<int>(std::lround(c.y() + y))};
-  }
-  const double x = dx > 0 ? hw : -hw;
-  return {static_cast<int>(std::lround(c.x() + x)), static_cast<int>(std::lround(c.y() + dy * hw / std::abs(dx)))};
+// The polyline as drawn: start point, bend points, end point.
+QPolygon DrawnPolyline(TDrawLine* line) {
+  line->UpdateGeometry();
+  QPolygon poly;
+  poly << ToQ(line->StartPoint());
+  for (const TPoint& p : line->BendPoints()) poly << ToQ(p);
+  poly << ToQ(line->EndPoint());
+  return poly;
 }
 
 } // namespace
-
-bool OnSegment(QPoint p, QPoint a, QPoint b) {
-  int left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
-  int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
-  if (right - left <= 9) {
-    left -= 3;
-    right += 3;
-  }
-  if (bottom - top <= 9) {
-    top -= 3;
-    bottom += 3;
-  }
-  if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom) return false;
-  const double dx = b.x() - a.x(), dy = b.y() - a.y();
-  const double len = std::sqrt(dx * dx + dy * dy);
-  if (len == 0) return std::lround(std::hypot(p.x() - a.x(), p.y() - a.y())) < 10;
-  const double dist = std::abs(dy * (p.x() - a.x()) - dx * (p.y() - a.y())) / len;
-  return std::lround(dist) < 10;
-}
 
 TDrawBlockEditor::TDrawBlockEditor(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::ClickFocus);
@@ -85,27 +66,31 @@ TDrawParts* TDrawBlockEditor::Parts() const { return FExperiment ? &FExperiment-
 
 void TDrawBlockEditor::SetExperiment(TExperiment* experiment, bool addFirstBlock) {
   FExperiment = experiment;
-  FMulti.clear();
   FDragPart = nullptr;
   FDragging = false;
   FConnectFrom = nullptr;
-  if (FExperiment && addFirstBlock) {
-    TDrawBlock* box = Parts()->AddBlock("Block " + std::to_string(Parts()->Count()), 0, 0);
-    FExperiment->AddBlock(box);
+  if (TDrawParts* parts = Parts()) {
+    // Box sizes follow the title as drawn with this widget's font.
+    parts->TextExtent = [this](const std::string& text) {
+      const QFontMetrics fm(font());
+      return TPoint{fm.horizontalAdvance(vork::gui::ToQ(text)), fm.height()};
+    };
+    for (int i = 0; i < parts->Count(); ++i)
+      if (parts->Part(i)->PartType() == depBLOCK) static_cast<TDrawBlock*>(parts->Part(i))->Render();
+    if (addFirstBlock) {
+      TDrawBlock* box = parts->AddBlock("Block " + std::to_string(parts->Count()), 0, 0);
+      FExperiment->AddBlock(box);
+    }
   }
   Draw();
 }
 
 bool TDrawBlockEditor::Exists(const TDrawPart* part) const {
   TDrawParts* parts = Parts();
-  if (!parts || !part) return false;
-  for (int i = 0; i < parts->Count(); ++i)
-    if (parts->Part(i) == part) return true;
-  return false;
+  return parts && part && parts->IndexOf(part) >= 0;
 }
 
 void TDrawBlockEditor::Prune() {
-  FMulti.erase(std::remove_if(FMulti.begin(), FMulti.end(), [this](TDrawBlock* b) { return !Exists(b); }), FMulti.end());
   if (FDragPart && !Exists(FDragPart)) {
     FDragPart = nullptr;
     FDragging = false;
@@ -114,37 +99,16 @@ void TDrawBlockEditor::Prune() {
 }
 
 QRect TDrawBlockEditor::BoxRect(const TDrawBlock* box) const {
-  const QPixmap icon = BoxIcon(box);
-  const int h = icon.isNull() ? 32 : icon.height();
-  const int w = icon.isNull() ? 32 : icon.width();
-  const QFontMetrics fm(font());
-  const int tw = fm.horizontalAdvance(ToQ(box->Title));
-  const int th = fm.height();
-  int side = std::max(std::max(w, tw) + 10, th + h + 15);
-  if (side < 51) side = 50;
-  if (side % 2 == 1) ++side;
-  if (box->ABlock && box->ABlock->IsStartBlock) side += 10;
-  return {box->X, box->Y, side, side};
+  if (!box->Rendered()) const_cast<TDrawBlock*>(box)->Render();
+  return ToQ(box->Bounds());
 }
 
-QPoint TDrawBlockEditor::BoxCentre(const TDrawBlock* box) const {
-  const QRect r = BoxRect(box);
-  return {r.x() + r.width() / 2, r.y() + r.height() / 2};
-}
+QPoint TDrawBlockEditor::BoxCentre(const TDrawBlock* box) const { return ToQ(box->Centre()); }
 
 QRect TDrawBlockEditor::PartsBounds() const {
-  QRect bounds;
   TDrawParts* parts = Parts();
-  if (!parts) return bounds;
-  for (int i = 0; i < parts->Count(); ++i) {
-    TDrawPart* part = parts->Part(i);
-    if (part->PartType() == depBLOCK) {
-      bounds = bounds.united(BoxRect(static_cast<TDrawBlock*>(part)));
-    } else {
-      for (const TPoint& pt : static_cast<TDrawLine*>(part)->Ppointslist) bounds = bounds.united(QRect(pt.X, pt.Y, 1, 1));
-    }
-  }
-  return bounds;
+  if (!parts || parts->Count() == 0) return {};
+  return ToQ(parts->BoundingRect());
 }
 
 QSize TDrawBlockEditor::sizeHint() const {
@@ -152,47 +116,23 @@ QSize TDrawBlockEditor::sizeHint() const {
   return {std::max(200, b.right() + 40), std::max(150, b.bottom() + 40)};
 }
 
-int TDrawBlockEditor::OutgoingLines(const TDrawBlock* box) const {
-  return static_cast<int>(std::count_if(box->Plinelist.begin(), box->Plinelist.end(),
-                                        [box](const TDrawLine* l) { return l->Pblk1 == box; }));
-}
+int TDrawBlockEditor::OutgoingLines(const TDrawBlock* box) const { return box->OutgoingLines(); }
 
-void TDrawBlockEditor::SyncLineEnds(TDrawLine* line) const {
-  if (!line->Pblk1 || !line->Pblk2) return;
-  auto& pts = line->Ppointslist;
-  if (pts.size() < 2) pts = {FromQPoint(BoxCentre(line->Pblk1)), FromQPoint(BoxCentre(line->Pblk2))};
-  pts.front() = FromQPoint(BoxCentre(line->Pblk1));
-  pts.back() = FromQPoint(BoxCentre(line->Pblk2));
-}
+void TDrawBlockEditor::SyncLineEnds(TDrawLine* line) const { line->UpdateGeometry(); }
 
 TDrawPart* TDrawBlockEditor::GetPartAt(int x, int y) const {
   TDrawParts* parts = Parts();
-  if (!parts) return nullptr;
-  const QPoint p(x, y);
-  for (int i = parts->Count() - 1; i >= 0; --i) {
-    TDrawPart* part = parts->Part(i);
-    if (part->PartType() == depBLOCK) {
-      if (BoxRect(static_cast<TDrawBlock*>(part)).contains(p)) return part;
-    } else if (LineContains(static_cast<TDrawLine*>(part), p)) {
-      return part;
-    }
-  }
-  return nullptr;
+  return parts ? parts->GetPartAt(x, y) : nullptr;
 }
 
 TDrawPart* TDrawBlockEditor::GetSelectedDrawPart() const {
   TDrawParts* parts = Parts();
-  if (!parts) return nullptr;
-  for (int i = 0; i < parts->Count(); ++i)
-    if (parts->Part(i)->Selected) return parts->Part(i);
-  return nullptr;
+  return parts ? parts->Selected() : nullptr;
 }
 
 std::vector<TDrawBlock*> TDrawBlockEditor::MultiSelection() const {
-  std::vector<TDrawBlock*> out;
-  for (TDrawBlock* b : FMulti)
-    if (Exists(b)) out.push_back(b);
-  return out;
+  TDrawParts* parts = Parts();
+  return parts ? parts->MultiSelection() : std::vector<TDrawBlock*>();
 }
 
 bool TDrawBlockEditor::GetCursorPoint(QPoint& point) const {
@@ -201,30 +141,20 @@ bool TDrawBlockEditor::GetCursorPoint(QPoint& point) const {
 }
 
 int TDrawBlockEditor::LineBendPointAt(const TDrawLine* line, QPoint p) const {
-  const auto& pts = line->Ppointslist;
-  for (std::size_t i = 1; i + 1 < pts.size(); ++i)
-    if (std::abs(pts[i].X - p.x()) <= kBendGrab && std::abs(pts[i].Y - p.y()) <= kBendGrab) return static_cast<int>(i);
+  const std::vector<TPoint> bends = line->BendPoints();
+  for (std::size_t i = 0; i < bends.size(); ++i)
+    if (std::abs(bends[i].X - p.x()) <= kBendGrab && std::abs(bends[i].Y - p.y()) <= kBendGrab) return static_cast<int>(i);
   return -1;
 }
 
 int TDrawBlockEditor::LineSegmentAt(const TDrawLine* line, QPoint p) const {
-  const auto& pts = line->Ppointslist;
-  if (pts.size() < 2 || !line->Pblk1 || !line->Pblk2) return -1;
-  const QRect r1 = BoxRect(line->Pblk1), r2 = BoxRect(line->Pblk2);
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-    QPoint a = ToQ(pts[i]), b = ToQ(pts[i + 1]);
-    if (i == 0) a = EdgePoint(r1, ToQ(pts.front()), ToQ(pts[1]));
-    if (i + 2 == pts.size()) b = EdgePoint(r2, ToQ(pts.back()), ToQ(pts[pts.size() - 2]));
-    if (OnSegment(p, a, b)) return static_cast<int>(i);
-  }
+  const QPolygon poly = DrawnPolyline(const_cast<TDrawLine*>(line));
+  for (int i = 0; i + 1 < poly.size(); ++i)
+    if (OnSegment(FromQPoint(p), FromQPoint(poly[i]), FromQPoint(poly[i + 1]))) return i;
   return -1;
 }
 
-bool TDrawBlockEditor::LineContains(const TDrawLine* line, QPoint p) const {
-  if (!line->Pblk1 || !line->Pblk2) return false;
-  if (BoxRect(line->Pblk1).contains(p) || BoxRect(line->Pblk2).contains(p)) return false;
-  return LineBendPointAt(line, p) >= 0 || LineSegmentAt(line, p) >= 0;
-}
+bool TDrawBlockEditor::LineContains(const TDrawLine* line, QPoint p) const { return line->Contains(p.x(), p.y()); }
 
 void TDrawBlockEditor::DrawBox(QPainter& p, TDrawBlock* box) const {
   const QRect r = BoxRect(box);
@@ -239,7 +169,7 @@ void TDrawBlockEditor::DrawBox(QPainter& p, TDrawBlock* box) const {
   }
   const QFontMetrics fm(font());
   const int th = fm.height();
-  const QString title = ToQ(box->Title);
+  const QString title = vork::gui::ToQ(box->Title);
   const int titleTop = r.height() - th - 5;
   p.setPen(palette().color(QPalette::ButtonText));
   p.drawText(QRect(r.x(), r.y() + titleTop, r.width(), th), Qt::AlignHCenter | Qt::AlignTop, title);
@@ -249,14 +179,9 @@ void TDrawBlockEditor::DrawBox(QPainter& p, TDrawBlock* box) const {
 }
 
 void TDrawBlockEditor::DrawLine(QPainter& p, TDrawLine* line) const {
-  SyncLineEnds(line);
-  const auto& pts = line->Ppointslist;
-  if (pts.size() < 2) return;
-  QPolygon poly;
-  for (const TPoint& pt : pts) poly << ToQ(pt);
-  poly[0] = EdgePoint(BoxRect(line->Pblk1), poly[0], poly[1]);
-  const int last = poly.size() - 1;
-  poly[last] = EdgePoint(BoxRect(line->Pblk2), ToQ(pts.back()), ToQ(pts[pts.size() - 2]));
+  if (!line->Pblk1 || !line->Pblk2) return;
+  const QPolygon poly = DrawnPolyline(line);
+  const int last = static_cast<int>(poly.size()) - 1;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QColor heavy = line->Selected ? palette().color(QPalette::Highlight) : QColor(0, 0, 0);
@@ -311,48 +236,31 @@ void TDrawBlockEditor::paintEvent(QPaintEvent*) {
       r.moveTopLeft(FDragPos - FStartVector);
       p.drawRect(r);
     } else {
-      auto* line = static_cast<TDrawLine*>(FDragPart);
-      const auto& pts = line->Ppointslist;
-      if (FDragBend >= 0) {
-        p.drawPolyline(QPolygon({ToQ(pts[static_cast<std::size_t>(FDragBend - 1)]), FDragPos,
-                                 ToQ(pts[static_cast<std::size_t>(FDragBend + 1)])}));
-      } else if (FDragSegment >= 0) {
-        p.drawPolyline(QPolygon({ToQ(pts[static_cast<std::size_t>(FDragSegment)]), FDragPos,
-                                 ToQ(pts[static_cast<std::size_t>(FDragSegment + 1)])}));
-      }
+      const QPolygon poly = DrawnPolyline(static_cast<TDrawLine*>(FDragPart));
+      // The two neighbours of the bend point or of the segment being changed.
+      const int first = FDragBend >= 0 ? FDragBend : FDragSegment;
+      const int second = FDragBend >= 0 ? FDragBend + 2 : FDragSegment + 1;
+      if (first >= 0 && second < poly.size()) p.drawPolyline(QPolygon({poly[first], FDragPos, poly[second]}));
     }
   }
   if (FConnectFrom) p.drawLine(BoxCentre(FConnectFrom), FConnectPos);
 }
 
 void TDrawBlockEditor::SelectPart(TDrawPart* part) {
-  TDrawParts* parts = Parts();
-  if (!parts) return;
-  for (int i = 0; i < parts->Count(); ++i) parts->Part(i)->Selected = parts->Part(i) == part;
+  if (part) part->SetSelected(true);
+  else if (TDrawPart* selected = GetSelectedDrawPart()) selected->SetSelected(false);
   update();
 }
 
 void TDrawBlockEditor::ClearMultiSelection() {
-  for (TDrawBlock* b : MultiSelection()) b->Selected = false;
-  FMulti.clear();
+  if (TDrawParts* parts = Parts()) parts->ClearMultiSelect();
   update();
 }
 
 void TDrawBlockEditor::ToggleMultiSelect(TDrawPart* part) {
-  Prune();
-  if (!part || !part->CanMultiselect()) return;
-  if (FMulti.empty())
-    if (TDrawPart* current = GetSelectedDrawPart(); current && current->PartType() == depBLOCK && current != part)
-      FMulti.push_back(static_cast<TDrawBlock*>(current));
-  auto* box = static_cast<TDrawBlock*>(part);
-  auto it = std::find(FMulti.begin(), FMulti.end(), box);
-  if (it == FMulti.end()) {
-    FMulti.push_back(box);
-    box->Selected = true;
-  } else {
-    FMulti.erase(it);
-    box->Selected = false;
-  }
+  TDrawParts* parts = Parts();
+  if (!parts || !part || !part->CanMultiselect()) return;
+  parts->ToggleMultiSelect(part);
   update();
 }
 
@@ -361,8 +269,9 @@ void TDrawBlockEditor::mousePressEvent(QMouseEvent* event) {
   Prune();
   const QPoint pos = event->position().toPoint();
   if (FConnectFrom) {
-    if (event->button() == Qt::LeftButton) FinishConnect(pos);
-    else {
+    if (event->button() == Qt::LeftButton) {
+      FinishConnect(pos);
+    } else {
       FConnectFrom = nullptr;
       setMouseTracking(false);
       update();
@@ -374,9 +283,9 @@ void TDrawBlockEditor::mousePressEvent(QMouseEvent* event) {
     ToggleMultiSelect(part);
     return;
   }
-  if (!FMulti.empty() && event->button() != Qt::RightButton) ClearMultiSelection();
+  if (!MultiSelection().empty() && event->button() != Qt::RightButton) ClearMultiSelection();
   if (part) {
-    if (FMulti.empty()) SelectPart(part);
+    if (MultiSelection().empty()) SelectPart(part);
     if (event->button() == Qt::RightButton) {
       emit PopupRequested(event->globalPosition().toPoint());
       return;
@@ -390,19 +299,16 @@ void TDrawBlockEditor::mousePressEvent(QMouseEvent* event) {
       if (part->PartType() == depBLOCK) {
         auto* box = static_cast<TDrawBlock*>(part);
         FStartVector = pos - QPoint(box->X, box->Y);
+        box->StartVector = FromQPoint(FStartVector);
       } else {
         auto* line = static_cast<TDrawLine*>(part);
-        SyncLineEnds(line);
-        if (line->Ppointslist.size() == 2) FDragSegment = 0;
+        if (line->BendPoints().empty()) FDragSegment = 0;
         else if ((FDragBend = LineBendPointAt(line, pos)) < 0) FDragSegment = LineSegmentAt(line, pos);
       }
     }
     return;
   }
-  if (TDrawPart* selected = GetSelectedDrawPart()) {
-    selected->Selected = false;
-    update();
-  }
+  SelectPart(nullptr);
   if (event->button() == Qt::RightButton) emit PopupRequested(event->globalPosition().toPoint());
 }
 
@@ -429,29 +335,19 @@ void TDrawBlockEditor::mouseReleaseEvent(QMouseEvent* event) {
 
 void TDrawBlockEditor::EndPartDrag(QPoint pos) {
   Prune();
-  if (!FDragPart) return;
+  if (!FDragPart || !FDragPart->CanDropAt(pos.x(), pos.y())) return;
   if (FDragPart->PartType() == depBLOCK) {
     auto* box = static_cast<TDrawBlock*>(FDragPart);
+    Parts()->BringToFront(box);
     const QPoint corner = pos - FStartVector;
     box->X = std::max(0, corner.x());
     box->Y = std::max(0, corner.y());
-    for (TDrawLine* line : box->Plinelist) SyncLineEnds(line);
-    emit Changed();
-    updateGeometry();
-    return;
-  }
-  auto* line = static_cast<TDrawLine*>(FDragPart);
-  // A line cannot be dropped inside either of its boxes.
-  if (BoxRect(line->Pblk1).contains(pos) || BoxRect(line->Pblk2).contains(pos)) return;
-  auto& pts = line->Ppointslist;
-  if (FDragBend > 0) {
-    const auto i = static_cast<std::size_t>(FDragBend);
-    pts[i] = FromQPoint(pos);
-    if (OnSegment(pos, ToQ(pts[i - 1]), ToQ(pts[i + 1]))) pts.erase(pts.begin() + FDragBend);
-  } else if (FDragSegment >= 0) {
-    pts.insert(pts.begin() + FDragSegment + 1, FromQPoint(pos));
+    for (TDrawLine* line : box->Plinelist) line->UpdateGeometry();
   } else {
-    return;
+    auto* line = static_cast<TDrawLine*>(FDragPart);
+    if (FDragBend >= 0) line->MoveBendPoint(static_cast<std::size_t>(FDragBend), FromQPoint(pos));
+    else if (FDragSegment >= 0) line->InsertBendPoint(static_cast<std::size_t>(FDragSegment), FromQPoint(pos));
+    else return;
   }
   emit Changed();
   updateGeometry();
@@ -465,7 +361,11 @@ void TDrawBlockEditor::mouseDoubleClickEvent(QMouseEvent* event) {
     if (box->ABlock) {
       FDragPart = nullptr;
       FDragging = false;
-      box->ABlock->Edit();
+      try {
+        box->ABlock->Edit();
+      } catch (const std::exception& e) {
+        emit Message(QString::fromUtf8(e.what()));
+      }
       update();
     }
   }
@@ -481,7 +381,9 @@ void TDrawBlockEditor::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete && !Running()) {
     TDrawPart* selected = GetSelectedDrawPart();
     const QPoint pointer = mapFromGlobal(QCursor::pos());
-    if (selected && GetPartAt(pointer.x(), pointer.y()) == selected) DeleteClick();
+    if (selected && selected->PartType() == depBLOCK ? BoxRect(static_cast<TDrawBlock*>(selected)).contains(pointer)
+                                                      : selected && ToQ(selected->Bounds()).contains(pointer))
+      DeleteClick();
     return;
   }
   QWidget::keyPressEvent(event);
@@ -517,18 +419,12 @@ void TDrawBlockEditor::FinishConnect(QPoint pos) {
 }
 
 bool TDrawBlockEditor::ConnectBoxes(TDrawBlock* from, TDrawBlock* to) {
-  if (!from || !to || from == to || Running() || OutgoingLines(from) >= 2) return false;
-  TBlock* block = from->ABlock;
-  TBlock* const nextBefore = block ? block->Pnextblock : nullptr;
-  TDecScript* const decisionBefore = block ? block->PdecScript : nullptr;
+  if (!from || !to || from == to || Running() || from->OutgoingLines() >= 2) return false;
   try {
-    TDrawLine* line = Parts()->AddLine(from, to);
-    SyncLineEnds(line);
-    // The model links the blocks when its line does not do it by itself.
-    if (block && to->ABlock && block->Pnextblock == nextBefore && block->PdecScript == decisionBefore)
-      block->LinkTo(to->ABlock);
+    Parts()->Connect(from, to);
   } catch (const std::exception& e) {
     emit Message(QString::fromUtf8(e.what()));
+    return false;
   }
   emit Changed();
   Draw();
@@ -542,7 +438,6 @@ void TDrawBlockEditor::DeleteClick() {
   try {
     if (selected->PartType() == depBLOCK) {
       auto* box = static_cast<TDrawBlock*>(selected);
-      FMulti.erase(std::remove(FMulti.begin(), FMulti.end(), box), FMulti.end());
       if (TBlock* block = box->ABlock) block->Destroy(); // the block takes its box with it
       else Parts()->DeletePart(box);
     } else {
@@ -570,33 +465,13 @@ void TDrawBlockEditor::AlignBlocksClick() {
 }
 
 void TDrawBlockEditor::AlignSelection(int horizontal, int vertical) {
-  const std::vector<TDrawBlock*> boxes = MultiSelection();
-  if (boxes.size() < 2) {
+  TDrawParts* parts = Parts();
+  if (!parts) return;
+  const TDrawParts::TAlignH h[] = {TDrawParts::alhNone, TDrawParts::alhLeft, TDrawParts::alhRight, TDrawParts::alhCentre};
+  const TDrawParts::TAlignV v[] = {TDrawParts::alvNone, TDrawParts::alvTop, TDrawParts::alvBottom, TDrawParts::alvCentre};
+  if (!parts->AlignSelection(v[std::clamp(vertical, 0, 3)], h[std::clamp(horizontal, 0, 3)])) {
     emit Message(QStringLiteral("Nothing to align"));
     return;
-  }
-  const QRect ref = BoxRect(boxes.front());
-  for (std::size_t i = 1; i < boxes.size(); ++i) {
-    TDrawBlock* box = boxes[i];
-    const QRect own = BoxRect(box);
-    switch (vertical) {
-    case 1: box->Y = ref.y(); break;
-    case 2: box->Y = ref.y() + ref.height() - own.height(); break;
-    case 3:
-      if (const int y = ref.y() + ref.height() / 2 - own.height() / 2; y >= 0) box->Y = y;
-      break;
-    default: break; // no change
-    }
-    switch (horizontal) {
-    case 1: box->X = ref.x(); break;
-    case 2: box->X = ref.x() + ref.width() - own.width(); break;
-    case 3:
-      if (const int x = ref.x() + ref.width() / 2 - own.width() / 2; x >= 0) box->X = x;
-      break;
-    default: break; // no change
-    }
-    if (box->X < 0) box->X = 0;
-    if (box->Y < 0) box->Y = 0;
   }
   emit Changed();
   Draw();

@@ -97,7 +97,6 @@ private:
 
   TExperiment* FExperiment = nullptr;
   std::function<bool()> FRunning;
-  std::vector<TDrawBlock*> FMulti;
   // Part drag in progress.
   TDrawPart* FDragPart = nullptr;
   QPoint FPressPos;
@@ -110,8 +109,5 @@ private:
   TDrawBlock* FConnectFrom = nullptr;
   QPoint FConnectPos;
 };
-
-// The on-segment test of the diagram: P against A-B.
-bool OnSegment(QPoint p, QPoint a, QPoint b);
 
 } // namespace vork::gui

@@ -16,6 +16,7 @@
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
 #include "experiment/Experiment.h"
+#include "files/ExperimentFiles.h"
 #include "scripts/BlankScript.h"
 #include "scripts/Script.h"
 
@@ -76,11 +77,6 @@ void ApplyHint(QAction* action, const QString& hint) {
   const int bar = static_cast<int>(hint.indexOf(QLatin1Char('|')));
   action->setToolTip(bar < 0 ? hint : hint.left(bar));
   action->setStatusTip(bar < 0 ? QString() : hint.mid(bar + 1));
-}
-
-QString ReopenPath(const QString& caption) {
-  const int blank = static_cast<int>(caption.indexOf(QLatin1Char(' ')));
-  return blank < 0 ? QString() : caption.mid(blank + 1);
 }
 
 } // namespace
@@ -164,7 +160,8 @@ TVORKForm::~TVORKForm() {
   FExperimentModel->SetNodes(nullptr);
   FAttributeModel->SetNodes(nullptr);
   if (Pdrawblockeditor) Pdrawblockeditor->SetExperiment(nullptr, false);
-  Pexperiment.reset();
+  Pexperiment = nullptr;
+  FFiles.reset();
 }
 
 QAction* TVORKForm::MakeAction(const QString& name, const QString& caption, const QString& hint) {
@@ -285,16 +282,12 @@ void TVORKForm::BuildMenus() {
   on(openMenu->addAction("&Output"), [this] { NotAvailable("Output windows"); });
   on(openMenu->addAction("&Device"), [this] { NotAvailable("Devices"); });
   on(openMenu->addAction("Device &Configuration"), [this] { NotAvailable("Devices"); });
-  on(openMenu->addAction("&Block"), [this] { NotAvailable("Block files"); });
+  on(openMenu->addAction("&Block"), [this] { OpenBlockAt(0, 0); });
   FReopenMenu = FFileMenu->addMenu("&Reopen Experiment");
   FReopenMenu->setObjectName("ReopenMenu");
   on(FReopenMenu->addAction("&Clear"), [this] {
-    const auto items = FReopenMenu->actions();
-    for (int i = 2; i < items.size(); ++i) {
-      FReopenMenu->removeAction(items[i]);
-      items[i]->deleteLater();
-    }
-    FReopenMenu->menuAction()->setEnabled(false);
+    while (FFiles->ReopenList().Count() > 0) FFiles->ReopenList().Remove(0);
+    RebuildReopenMenu();
   });
   FReopenMenu->addSeparator();
   FReopenMenu->menuAction()->setEnabled(false);
@@ -303,7 +296,7 @@ void TVORKForm::BuildMenus() {
   on(a, [this] { SaveClick(); });
   QMenu* saveMenu = FFileMenu->addMenu("S&ave...");
   on(saveMenu->addAction("&Device Configuration"), [this] { UI().Message("No Devices to save."); });
-  on(saveMenu->addAction("&Block"), [this] { NotAvailable("Block files"); });
+  on(saveMenu->addAction("&Block"), [this] { SaveBlock(Pexperiment ? Pexperiment->SelectedBlock() : nullptr, false); });
   a = FFileMenu->addAction("Save &As");
   a->setObjectName("SaveAs");
   on(a, [this] { SaveAsClick(); });
@@ -489,14 +482,50 @@ void TVORKForm::BuildStatusBar() {
 }
 
 void TVORKForm::Initialise(const QString& experimentFile) {
+  FFiles = std::make_unique<TExperimentFiles>(*this);
+  FFiles->ExperimentReplaced = [this](TExperiment& experiment) {
+    if (!FInFileCall) Attach(&experiment);
+  };
+  Attach(&FFiles->Experiment());
   ReadSettings();
-  if (!experimentFile.isEmpty() && QFileInfo(experimentFile).isFile()) {
-    CreateNewExperiment();
-    if (ReadExperimentFile(experimentFile)) AddToReopenList(experimentFile);
-  } else {
-    CreateNewExperiment();
-  }
+  if (!experimentFile.isEmpty() && QFileInfo(experimentFile).isFile()) ReadExperimentFile(experimentFile);
   RefreshButtons();
+}
+
+void TVORKForm::Attach(TExperiment* experiment) {
+  if (Pexperiment == experiment && FExperimentModel->Nodes() == (experiment ? &experiment->ExperimentView() : nullptr))
+    return;
+  FExperimentModel->SetNodes(nullptr);
+  FAttributeModel->SetNodes(nullptr);
+  Pdrawblockeditor->SetExperiment(nullptr, false);
+  FRun->SetExperiment(nullptr);
+  Pexperiment = experiment;
+  if (!Pexperiment) return;
+  FExperimentModel->SetNodes(&Pexperiment->ExperimentView());
+  FAttributeModel->SetNodes(&Pexperiment->AttributeView());
+  FRun->SetExperiment(Pexperiment);
+  Pdrawblockeditor->SetExperiment(Pexperiment, false);
+  FExperimentView->FollowSelection();
+  SetCaption(Pexperiment->Caption());
+  if (TBlock* block = Pexperiment->SelectedBlock()) SetStatusText(kStatusBlock, block->BlockName);
+  RefreshButtons();
+}
+
+void TVORKForm::FileCall(const std::function<void()>& call) {
+  // The procedure may destroy the experiment the views show; they hold nothing meanwhile.
+  Attach(nullptr);
+  FInFileCall = true;
+  try {
+    call();
+  } catch (...) {
+    FInFileCall = false;
+    Attach(&FFiles->Experiment());
+    RebuildReopenMenu();
+    throw;
+  }
+  FInFileCall = false;
+  Attach(&FFiles->Experiment());
+  RebuildReopenMenu();
 }
 
 void TVORKForm::ReadSettings() {
@@ -505,14 +534,10 @@ void TVORKForm::ReadSettings() {
   FMBXCards = settings.NumberOfMBXCards;
   FNationalCards = settings.NumberOfNationalCards;
   FAutoDetect = settings.AutoDetect;
-  for (int i = 0; i < settings.FileCount(); ++i) {
-    const QString caption = settings.GetFile(i);
-    const QString path = ReopenPath(caption);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) continue; // entries of missing files are dropped
-    QAction* item = FReopenMenu->addAction(caption);
-    connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { ReopenClick(item); }); });
-  }
-  RenumberReopen();
+  std::vector<std::string> captions;
+  for (int i = 0; i < settings.FileCount(); ++i) captions.push_back(FromQ(settings.GetFile(i)));
+  FFiles->ReopenList().Load(captions); // entries of missing files are dropped
+  RebuildReopenMenu();
   FPreferences->SetFolder(TPreferencesForm::fOutput, settings.OutputDirectory);
   FPreferences->SetFolder(TPreferencesForm::fDevice, settings.DeviceDirectory);
   FPreferences->SetFolder(TPreferencesForm::fExperiment, settings.ExperimentDirectory);
@@ -538,50 +563,38 @@ void TVORKForm::WriteSettings() {
 
 QStringList TVORKForm::ReopenEntries() const {
   QStringList out;
-  const auto items = FReopenMenu->actions();
-  for (int i = 2; i < items.size(); ++i) out.append(items[i]->text());
+  if (FFiles)
+    for (const std::string& caption : FFiles->ReopenList().Captions()) out.append(ToQ(caption));
   return out;
 }
 
-void TVORKForm::RenumberReopen() {
+void TVORKForm::RebuildReopenMenu() {
   const auto items = FReopenMenu->actions();
-  for (int i = 2; i < items.size(); ++i)
-    items[i]->setText(QStringLiteral("&%1 ").arg(i - 2) + ReopenPath(items[i]->text()));
-  FReopenMenu->menuAction()->setEnabled(items.size() > 2);
+  for (int i = 2; i < items.size(); ++i) {
+    FReopenMenu->removeAction(items[i]);
+    items[i]->deleteLater();
+  }
+  const QStringList entries = ReopenEntries();
+  for (int i = 0; i < entries.size(); ++i) {
+    QAction* item = FReopenMenu->addAction(entries[i]);
+    const std::size_t index = static_cast<std::size_t>(i);
+    connect(item, &QAction::triggered, this, [this, index] {
+      Guarded([&] {
+        if (Running()) {
+          UI().Message("Experiment Running, cannot open a new experiment.");
+          return;
+        }
+        // Deferred: the menu item goes away when the list is rebuilt.
+        FileCall([&] { FFiles->Reopen(index); });
+      });
+    });
+  }
+  FReopenMenu->menuAction()->setEnabled(!entries.isEmpty());
 }
 
 void TVORKForm::AddToReopenList(const QString& path) {
-  const auto items = FReopenMenu->actions();
-  bool found = false;
-  for (int i = 2; i < items.size(); ++i)
-    if (items[i]->text().contains(path)) found = true;
-  if (!found) {
-    auto* item = new QAction(QStringLiteral("&0 ") + path, this);
-    connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { ReopenClick(item); }); });
-    FReopenMenu->insertAction(items.size() > 2 ? items[2] : nullptr, item);
-  }
-  RenumberReopen();
-}
-
-void TVORKForm::ReopenClick(QAction* item) {
-  const QString path = ReopenPath(item->text());
-  if (!QFileInfo(path).isFile()) {
-    UI().Message(FromQ("File " + path + " no longer exists"));
-    FReopenMenu->removeAction(item);
-    item->deleteLater();
-    RenumberReopen();
-    return;
-  }
-  if (Running()) {
-    UI().Message("Experiment Running, cannot open a new experiment.");
-    return;
-  }
-  ConfirmSaveChanges();
-  if (!ReadExperimentFile(path)) {
-    FReopenMenu->removeAction(item);
-    item->deleteLater();
-    RenumberReopen();
-  }
+  FFiles->ReopenList().Add(FromQ(path));
+  RebuildReopenMenu();
 }
 
 QString TVORKForm::StatusField(int field) const {
@@ -592,30 +605,9 @@ bool TVORKForm::Running() const { return ExperimentRunning.load() || (FRun && FR
 
 bool TVORKForm::IsModified() const { return !StatusField(kStatusModified).trimmed().isEmpty(); }
 
-void TVORKForm::ReplaceExperiment(std::unique_ptr<TExperiment> experiment, bool addFirstBlock) {
-  FExperimentModel->SetNodes(nullptr);
-  FAttributeModel->SetNodes(nullptr);
-  Pdrawblockeditor->SetExperiment(nullptr, false);
-  FRun->SetExperiment(nullptr);
-  Pexperiment = std::move(experiment);
-  if (!Pexperiment) return;
-  FExperimentModel->SetNodes(&Pexperiment->ExperimentView());
-  FAttributeModel->SetNodes(&Pexperiment->AttributeView());
-  FRun->SetExperiment(Pexperiment.get());
-  Pdrawblockeditor->SetExperiment(Pexperiment.get(), addFirstBlock);
-  FExperimentView->FollowSelection();
-}
-
-void TVORKForm::CreateNewExperiment() {
-  ReplaceExperiment(std::make_unique<TExperiment>(*this), false);
-  SetCaption(Pexperiment->Caption());
-  ExperimentChanged(false);
-}
-
 void TVORKForm::NewExperimentClick() {
   if (Running()) return; // the item is disabled during a run
-  ConfirmSaveChanges();
-  CreateNewExperiment();
+  FileCall([this] { FFiles->NewExperiment(); });
 }
 
 void TVORKForm::OpenExperimentClick() {
@@ -623,33 +615,87 @@ void TVORKForm::OpenExperimentClick() {
     UI().Message("Experiment Running, cannot open a new experiment.");
     return;
   }
-  const QString file = QFileDialog::getOpenFileName(this, "Open", FPreferences->UsableFolder(TPreferencesForm::fExperiment),
-                                                    "Experiment (*.vke)");
-  if (file.isEmpty()) return;
-  ConfirmSaveChanges();
-  if (ReadExperimentFile(file)) AddToReopenList(file);
+  FileCall([this] { FFiles->Open(); });
 }
 
-bool TVORKForm::ReadExperimentFile(const QString&) {
-  NotAvailable("Reading experiment files");
-  return false;
+bool TVORKForm::ReadExperimentFile(const QString& path) {
+  bool ok = false;
+  FileCall([&] { ok = FFiles->ReadExperimentFile(FromQ(path)); });
+  return ok;
 }
 
 void TVORKForm::SaveClick() {
-  if (Running()) {
-    UI().Message("Experiment Running, cannot save the experiment.");
-    return;
-  }
-  NotAvailable("Saving experiment files");
+  FFiles->Save();
+  RebuildReopenMenu();
 }
 
-void TVORKForm::SaveAsClick() { NotAvailable("Saving experiment files"); }
+void TVORKForm::SaveAsClick() {
+  FFiles->SaveAs();
+  RebuildReopenMenu();
+}
 
 bool TVORKForm::ConfirmSaveChanges() {
-  if (!IsModified()) return false;
-  if (!UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) return false;
-  SaveClick();
+  const bool modified = IsModified();
+  FFiles->ConfirmSaveChanges();
+  RebuildReopenMenu();
+  return modified;
+}
+
+void TVORKForm::SaveBlock(TBlock* block, bool as) {
+  std::string path;
+  if (block && !as && !block->BlockFileName.empty() && QFileInfo(ToQ(block->BlockFileName)).isFile())
+    path = block->BlockFileName;
+  FFiles->SaveBlockFile(block, path);
+}
+
+void TVORKForm::OpenBlockAt(int x, int y) {
+  if (Running()) return;
+  std::string path;
+  if (!AskOpenFileName("Block (*.blk) | *.blk", "blk", BlocksFolder(), path)) return;
+  if (FFiles->ReadBlockFile(path, x, y)) Pdrawblockeditor->Draw();
+}
+
+namespace {
+
+// "Experiment (*.vke) | *.vke" as Qt wants it.
+QString QtFilter(const std::string& filter) {
+  const QString f = ToQ(filter);
+  const int bar = static_cast<int>(f.indexOf(QLatin1Char('|')));
+  return (bar < 0 ? f : f.left(bar)).trimmed();
+}
+
+} // namespace
+
+bool TVORKForm::AskSaveFileName(const std::string& filter, const std::string& defaultExt, const std::string& proposedName,
+                                const std::string& initialFolder, std::string& path) {
+  QString chosen;
+  if (FOptions.FileDialog) {
+    chosen = FOptions.FileDialog(true, QtFilter(filter));
+  } else {
+    const QString start = initialFolder.empty() ? ToQ(proposedName) : QDir(ToQ(initialFolder)).filePath(ToQ(proposedName));
+    chosen = QFileDialog::getSaveFileName(this, "Save As", start, QtFilter(filter));
+  }
+  if (chosen.isEmpty()) return false;
+  if (QFileInfo(chosen).suffix().isEmpty()) chosen += "." + ToQ(defaultExt);
+  path = FromQ(chosen);
   return true;
+}
+
+bool TVORKForm::AskOpenFileName(const std::string& filter, const std::string&, const std::string& initialFolder,
+                                std::string& path) {
+  const QString chosen = FOptions.FileDialog ? FOptions.FileDialog(false, QtFilter(filter))
+                                             : QFileDialog::getOpenFileName(this, "Open", ToQ(initialFolder), QtFilter(filter));
+  if (chosen.isEmpty()) return false;
+  path = FromQ(chosen);
+  return true;
+}
+
+std::string TVORKForm::ExperimentsFolder() const { return FromQ(FPreferences->Folder(TPreferencesForm::fExperiment)); }
+
+std::string TVORKForm::BlocksFolder() const { return FromQ(FPreferences->Folder(TPreferencesForm::fBlock)); }
+
+void TVORKForm::RedrawDiagram() {
+  if (Pdrawblockeditor) Pdrawblockeditor->Draw();
 }
 
 void TVORKForm::StartClick() {
@@ -953,8 +999,8 @@ void TVORKForm::ShowExperimentPopup(TTreeNode* node) {
       ExperimentChanged(true);
     });
     start->setEnabled(!running);
-    menu.addAction("Save", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
-    menu.addAction("Save As", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    menu.addAction("Save", this, [this, block] { SaveBlock(block, false); })->setEnabled(!running);
+    menu.addAction("Save As", this, [this, block] { SaveBlock(block, true); })->setEnabled(!running);
     QMenu* add = menu.addMenu("Add Script...");
     AddCommandItems(add, AddScriptMenuEntries(), false);
     add->setEnabled(!running);
@@ -1032,7 +1078,9 @@ void TVORKForm::ShowEditorPopup(QPoint globalPos) {
   menu.setObjectName("EditorPopup");
   if (!multi && !selected) {
     menu.addAction("Add Block", this, [this] { Guarded([this] { Pdrawblockeditor->AddBlockClick(); }); })->setEnabled(!running);
-    menu.addAction("Open Block", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    QPoint at;
+    if (!ed->GetCursorPoint(at)) at = QPoint(0, 0);
+    menu.addAction("Open Block", this, [this, at] { OpenBlockAt(at.x(), at.y()); })->setEnabled(!running);
   }
   if (box && !multi) {
     if (box->ABlock) Pexperiment->SelectBlock(box->ABlock->AExpNode);
@@ -1046,8 +1094,9 @@ void TVORKForm::ShowEditorPopup(QPoint globalPos) {
     start->setCheckable(true);
     start->setChecked(box->ABlock && box->ABlock->IsStartBlock);
     start->setEnabled(!running);
-    menu.addAction("Save", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
-    menu.addAction("Save As", this, [this] { NotAvailable("Block files"); })->setEnabled(!running);
+    TBlock* boxBlock = box->ABlock;
+    menu.addAction("Save", this, [this, boxBlock] { SaveBlock(boxBlock, false); })->setEnabled(!running);
+    menu.addAction("Save As", this, [this, boxBlock] { SaveBlock(boxBlock, true); })->setEnabled(!running);
     QMenu* add = menu.addMenu("Add Scripts...");
     AddCommandItems(add, EditorAddScriptsEntries(), false);
     add->setEnabled(!running);
@@ -1070,7 +1119,9 @@ void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
       ConfirmSaveChanges();
       if (ReadExperimentFile(path)) AddToReopenList(path);
       return; // the remaining files are ignored
-    case TDroppedFileKind::Block: NotAvailable("Block files"); break;
+    case TDroppedFileKind::Block:
+      if (!Running() && FFiles->ReadBlockFile(FromQ(path), 0, 0)) Pdrawblockeditor->Draw();
+      break;
     case TDroppedFileKind::Output: NotAvailable("Output windows"); break;
     case TDroppedFileKind::Device: NotAvailable("Devices"); break;
     case TDroppedFileKind::DeviceConfiguration: NotAvailable("Devices"); break;

@@ -27,6 +27,7 @@ class QTreeWidget;
 
 namespace vork {
 class TExperiment;
+class TExperimentFiles;
 class TBlock;
 class TScript;
 class TTreeNode;
@@ -49,6 +50,9 @@ struct TVORKFormOptions {
   // Replaces the message boxes (tests); not owned.
   TUserInterface* UI = nullptr;
   QString ProgramPath = QStringLiteral("vork");
+  // Answers the file dialogs instead of the user (tests): gets the dialog's filter and
+  // returns the chosen path, empty for Cancel.
+  std::function<QString(bool save, const QString& filter)> FileDialog;
 };
 
 class TVORKForm : public QMainWindow, public TExperimentHost {
@@ -61,7 +65,8 @@ public:
   // (an existing file) or a new one.
   void Initialise(const QString& experimentFile = {});
 
-  TExperiment* Experiment() const { return Pexperiment.get(); }
+  TExperiment* Experiment() const { return Pexperiment; }
+  TExperimentFiles& Files() const { return *FFiles; }
   TRunController& RunController() { return *FRun; }
   TDrawBlockEditor* BlockEditor() const { return Pdrawblockeditor; }
   TNodeView* ExperimentView() const { return FExperimentView; }
@@ -107,6 +112,14 @@ public:
   void StartReapTimer(std::function<void()> reap) override;
   int EditObject(TExperimentObject& object) override;
   int EditAttribute(TExpAttribute& attribute) override;
+  bool ExperimentModified() const override { return IsModified(); }
+  bool AskSaveFileName(const std::string& filter, const std::string& defaultExt, const std::string& proposedName,
+                       const std::string& initialFolder, std::string& path) override;
+  bool AskOpenFileName(const std::string& filter, const std::string& defaultExt, const std::string& initialFolder,
+                       std::string& path) override;
+  std::string ExperimentsFolder() const override;
+  std::string BlocksFolder() const override;
+  void RedrawDiagram() override;
 
   // A feature later versions of this program add: says so.
   void NotAvailable(const QString& feature);
@@ -125,8 +138,13 @@ private:
   void BuildPanes();
   void BuildStatusBar();
   QAction* MakeAction(const QString& name, const QString& caption, const QString& hint = {});
-  void ReplaceExperiment(std::unique_ptr<TExperiment> experiment, bool addFirstBlock);
-  void CreateNewExperiment();
+  // The views follow the files' current experiment; they let go of it while a file
+  // procedure may replace it.
+  void Attach(TExperiment* experiment);
+  void FileCall(const std::function<void()>& call);
+  void RebuildReopenMenu();
+  void SaveBlock(TBlock* block, bool as);
+  void OpenBlockAt(int x, int y);
   void ReadSettings();
   void FileMenuAboutToShow();
   void ExperimentMenuAboutToShow();
@@ -139,8 +157,6 @@ private:
   void ShowAttributePopup(TTreeNode* node);
   void ShowEditorPopup(QPoint globalPos);
   void AddCommandItems(QMenu* menu, const std::vector<TMenuEntry>& entries, bool fromInsert);
-  void ReopenClick(QAction* item);
-  void RenumberReopen();
   int EditBlock(TBlock& block);
   int EditScript(TScript& script);
   void ShowCurrentValueBox(bool show);
@@ -150,7 +166,9 @@ private:
   TQtMainThread FQtMain;
   TVORKFormOptions FOptions;
   std::unique_ptr<TRunController> FRun;
-  std::unique_ptr<TExperiment> Pexperiment;
+  std::unique_ptr<TExperimentFiles> FFiles;
+  TExperiment* Pexperiment = nullptr;
+  bool FInFileCall = false;
   TTreeModel* FExperimentModel;
   TTreeModel* FAttributeModel;
   TNodeView* FExperimentView = nullptr;

@@ -10,6 +10,7 @@
 #include "TreeModel.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
+#include "files/ExperimentFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -203,32 +204,53 @@ TEST_F(MainWindow, ARunWithAnUnlinkedSecondBlockIsRefusedWithTheEditorBackInPlac
 }
 
 TEST_F(MainWindow, DroppedFilesAreRoutedByExtensionAndAnExperimentEndsTheList) {
-  const QString block = TouchFile("first.BLK");
-  const QString experiment = TouchFile("exp.vke");
-  const QString device = TouchFile("dev.dev");
-  const QString other = TouchFile("notes.txt");
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(other), QUrl::fromLocalFile(block), QUrl::fromLocalFile(experiment),
-                QUrl::fromLocalFile(device)});
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form.get(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form.get(), &drop);
-  ASSERT_TRUE(WaitUntil([&] { return User.Texts().size() >= 2; }));
-  const auto texts = User.Texts();
-  // The text file is ignored, the block is read first, the experiment ends the list and the
-  // device after it is never looked at.
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("Block files"), std::string::npos);
-  EXPECT_NE(texts[1].find("experiment files"), std::string::npos);
+  // A saved two-block experiment and a block file of its second block.
+  Form->BlockEditor()->AddBlockClick();
+  Form->BlockEditor()->AddBlockClick();
+  const QString experiment = Dir.filePath("exp.vke");
+  const QString block = Dir.filePath("second.blk");
+  ASSERT_TRUE(Form->Files().SaveExperimentFile(experiment.toStdString()));
+  User.Answer(TAnswer::Yes); // "Save Block ...?"
+  ASSERT_TRUE(Form->Files().SaveBlockFile(Form->Experiment()->Blocks().back(), block.toStdString()));
+  Form->NewExperimentClick();
+  ASSERT_FALSE(Form->Experiment()->HasBlocks());
+  User.Clear();
+
+  auto drop = [&](const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &event);
+  };
+  // The text file is ignored, the experiment is read and ends the list: neither the block
+  // nor the device after it is looked at.
+  drop({TouchFile("notes.txt"), experiment, block, TouchFile("dev.dev")});
+  ASSERT_TRUE(WaitUntil([&] { return Form->Experiment()->ExperimentFileName == experiment.toStdString(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Experiment()->Blocks().size(), 2u);
+  EXPECT_TRUE(User.Texts().empty());
+  EXPECT_TRUE(Form->StatusField(2).isEmpty());
+  EXPECT_EQ(Form->ReopenEntries(), QStringList({"&0 " + experiment}));
+  // A block file on its own adds its block.
+  drop({block});
+  ASSERT_TRUE(WaitUntil([&] { return Form->Experiment()->Blocks().size() == 3u; }));
+  EXPECT_EQ(Form->StatusField(2), "Modified");
 }
 
-TEST_F(MainWindow, ASecondStartWithAFileRoutesItLikeADrop) {
-  Form->StartedAgain(TouchFile("other.vke"));
-  ASSERT_EQ(User.Texts().size(), 1u);
-  EXPECT_NE(User.Texts()[0].find("experiment files"), std::string::npos);
-  User.Clear();
+TEST_F(MainWindow, ASecondStartWithAFileOpensItInTheFirstWindow) {
+  Form->BlockEditor()->AddBlockClick();
+  const QString experiment = Dir.filePath("handed.vke");
+  ASSERT_TRUE(Form->Files().SaveExperimentFile(experiment.toStdString()));
+  Form->NewExperimentClick();
+  Form->StartedAgain(experiment);
+  EXPECT_EQ(Form->Experiment()->ExperimentFileName, experiment.toStdString());
+  EXPECT_EQ(Form->Experiment()->Blocks().size(), 1u);
+  EXPECT_TRUE(User.Texts().empty());
   Form->StartedAgain(QString());
   EXPECT_TRUE(User.Texts().empty());
 }
