@@ -8,8 +8,13 @@
 #include "experiment/Listing.h"
 #include "files/ExperimentFiles.h"
 #include "scripts/CommentScript.h"
+#include "scripts/DecScript.h"
+#include "scripts/ElseScript.h"
+#include "scripts/EndIfScript.h"
+#include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/RepeatScript.h"
+#include "scripts/RepeatUntilScript.h"
 #include "scripts/WaitScript.h"
 #include "stream/WriteFile.h"
 #include "variables/Data.h"
@@ -99,6 +104,41 @@ protected:
     X().DataSingleList->CreateNamed(b1, eatINTEGER, 1, "count");
     X().SelectBlock(b1->AExpNode);
   }
+  // Every flow command: If with and without Else (nested), Repeat Until, a Decision between
+  // two blocks, on top of the loops above.
+  void BuildEveryFlowCommand() {
+    BuildExperiment();
+    TBlock* b1 = X().Blocks()[0];
+    TBlock* b2 = X().Blocks()[1];
+    TBlock* b3 = AddBlock("Third", 230);
+    X().Diagram().Connect(b1->Pdrawblock, b3->Pdrawblock);
+    X().Diagram().Connect(b2->Pdrawblock, b3->Pdrawblock);
+    TData* count = X().DataSingleList->Item(0) ? dynamic_cast<TData*>(X().DataSingleList->Item(0)) : nullptr;
+    TData* other = X().DataSingleList->CreateNamed(b2, eatFLOAT, 1, "level");
+    TData* list = X().DataArrayList->CreateNamed(b1, eatINTEGER, 4, "list");
+    ASSERT_TRUE(count && other && list);
+    b1->PdecScript->SetConstantCondition(count, "2", LESSTHAN);
+    auto* outer = Add<TIfThenScript>(*b2, IFTHEN);
+    outer->SetVariableCondition(other, count, GREATERTHAN);
+    outer->CreateClosing(true);
+    X().MoveBlankBefore(outer->Else()->AExpNode);
+    Wait(*b2, 2);
+    auto* inner = dynamic_cast<TIfThenScript*>(b2->AddScript(IFTHEN));
+    inner->SetConstantCondition(other, "1.5", EQUAL);
+    inner->CreateClosing(false);
+    X().MoveBlankBefore(inner->EndIf()->AExpNode);
+    Wait(*b2, 3);
+    X().MoveBlankBefore(outer->EndIf()->AExpNode);
+    Add<TCommentScript>(*b2, COMMENT)->SetCommentText("otherwise");
+    X().SelectBlock(b3->AExpNode);
+    TLabelScript* top = Label(*b3, "top");
+    Wait(*b3, 4);
+    auto* until = dynamic_cast<TRepeatUntilScript*>(b3->AddScript(REPUNTIL));
+    until->SetLabel(top);
+    until->SetConstantCondition(count, "7", GREATEREQUAL);
+    inner->SetCommentedOut(true);
+    X().SelectBlock(b1->AExpNode);
+  }
   std::string Listing() {
     TListing l;
     X().ListExperiment(l, true, true, true, true, true, true);
@@ -158,6 +198,87 @@ TEST_F(ExperimentFileTest, SaveLoadSaveGivesTheSameBytes) {
     if (TScript* s = TScript::FromNode(n)) {
       EXPECT_EQ(s->PreadscriptID, -1);
     }
+}
+
+TEST_F(ExperimentFileTest, EveryFlowCommandRoundTripsByteForByte) {
+  BuildEveryFlowCommand();
+  const std::string before = Listing();
+  const fs::path first = Dir / "a" / "flow.vke";
+  ASSERT_TRUE(Files.SaveExperimentFile(first.string()));
+  ASSERT_TRUE(Files.ReadExperimentFile(first.string())) << ::testing::PrintToString(Host.User.Texts());
+  EXPECT_EQ(Listing(), before);
+  const fs::path second = Dir / "b" / "flow.vke";
+  ASSERT_TRUE(Files.SaveExperimentFile(second.string()));
+  EXPECT_EQ(Bytes(first), Bytes(second));
+
+  const std::vector<TBlock*> blocks = X().Blocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  TDecScript* d = blocks[0]->PdecScript;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ATrueBlock, blocks[1]);
+  EXPECT_EQ(d->AFalseBlock, blocks[2]);
+  EXPECT_EQ(d->GetText(), "Decision: If count<2 goto Second");
+  auto* outer = dynamic_cast<TIfThenScript*>(blocks[1]->AExpNode->Item(2)->Data());
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(outer->Else(), nullptr);
+  auto* inner = dynamic_cast<TIfThenScript*>(outer->AExpNode->Item(1)->Data());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(inner->AbCommentedOut);
+  EXPECT_TRUE(inner->EndIf()->AbCommentedOut);
+  EXPECT_EQ(outer->Else()->AExpNode->Count(), 1);
+}
+
+TEST_F(ExperimentFileTest, ABlockFileLeavesTheDecisionOut) {
+  BuildEveryFlowCommand();
+  TBlock* b1 = X().Blocks()[0];
+  const fs::path p = Dir / "with-decision.blk";
+  Host.User.Answer(TAnswer::Yes);
+  ASSERT_TRUE(Files.SaveBlockFile(b1, p.string()));
+  const std::string bytes = Bytes(p);
+  // The Decision is listed as a bare entry: Byte 1, Int32 10, and no record follows.
+  const std::string bare = std::string{1, DECISION, 0, 0, 0} + std::string{1, BLANK, 0, 0, 0, 0};
+  EXPECT_NE(bytes.find(bare), std::string::npos);
+  TBlock* read = Files.ReadBlockFile(p.string(), 5, 5);
+  ASSERT_NE(read, nullptr) << ::testing::PrintToString(Host.User.Texts());
+  EXPECT_EQ(read->PdecScript, nullptr);
+  EXPECT_EQ(read->Pnextblock, nullptr);
+  for (TScript* s : read->ScriptsInOrder()) EXPECT_NE(s->GetScriptType(), DECISION);
+}
+
+TEST_F(ExperimentFileTest, DamagedStructuresAreRejected) {
+  BuildEveryFlowCommand();
+  const fs::path p = Dir / "s.vke";
+  ASSERT_TRUE(Files.SaveExperimentFile(p.string()));
+  const std::string bytes = Bytes(p);
+  // The Repeat Until names a Label that is not there.
+  std::string noLabel = bytes;
+  const std::size_t at = noLabel.find(std::string{1, REPUNTIL, 0, 0, 0});
+  ASSERT_NE(at, std::string::npos);
+  noLabel[at + 5] = 90;
+  // Inside the experiment section every failure reads "Error reading experiment"; a block
+  // file passes the command's own message on.
+  ReadFails(noLabel, "Error reading experiment");
+  // An End If whose If id is wrong.
+  std::string noIf = bytes;
+  const std::size_t e = noIf.find(std::string{1, ENDIF, 0, 0, 0});
+  ASSERT_NE(e, std::string::npos);
+  noIf[e + 5] = 91;
+  ReadFails(noIf, "Error reading experiment");
+
+  BuildEveryFlowCommand();
+  TBlock* b3 = X().Blocks()[2];
+  const fs::path blk = Dir / "loop.blk";
+  Host.User.Answer(TAnswer::Yes);
+  ASSERT_TRUE(Files.SaveBlockFile(b3, blk.string()));
+  std::string blockBytes = Bytes(blk);
+  const std::size_t u = blockBytes.find(std::string{1, REPUNTIL, 0, 0, 0});
+  ASSERT_NE(u, std::string::npos);
+  blockBytes[u + 5] = 90;
+  std::ofstream(blk, std::ios::binary | std::ios::trunc) << blockBytes;
+  const int blocks = static_cast<int>(X().Blocks().size());
+  EXPECT_EQ(Files.ReadBlockFile(blk.string(), 0, 0), nullptr);
+  EXPECT_EQ(Host.User.Texts().back(), "Error reading " + blk.string() + ": Label not set for Repeat until...aborting read");
+  EXPECT_EQ(static_cast<int>(X().Blocks().size()), blocks);
 }
 
 TEST_F(ExperimentFileTest, AnExperimentWithoutBlocksWritesNoVariableSections) {

@@ -1,0 +1,149 @@
+// vork-run: runs an experiment file without a window.
+
+#include "TerminalHost.h"
+#include "experiment/Experiment.h"
+#include "experiment/Listing.h"
+#include "files/ExperimentFiles.h"
+#include "values/Value.h"
+#include "values/ValueArray.h"
+#include "variables/Data.h"
+#include "variables/DataList.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace vork;
+
+// Exit codes; --help lists them.
+constexpr int kExitComplete = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitUnreadable = 3;
+constexpr int kExitAborted = 130;
+
+std::atomic<bool> GInterrupted{false};
+
+extern "C" void OnInterrupt(int) { GInterrupted = true; }
+
+const char* kHelp =
+    "Usage: vork-run [--list | --values] FILE.vke\n"
+    "       vork-run --help\n"
+    "\n"
+    "Runs a VORK experiment file without a window, exactly as Start does in the program:\n"
+    "from the start block, command after command, on a worker thread.\n"
+    "\n"
+    "  vork-run FILE.vke           run the experiment; the end message (\"Experiment Complete\",\n"
+    "                              or \"Aborted\" after Ctrl+C) goes to standard output, an\n"
+    "                              error or the reason a run cannot start to standard error\n"
+    "  vork-run --values FILE.vke  run it, then print every single variable as NAME = VALUE and\n"
+    "                              every array variable as NAME = V0,V1,... (singles first,\n"
+    "                              each list in its own order)\n"
+    "  vork-run --list FILE.vke    print the experiment listing (commands, outputs, variables,\n"
+    "                              data files) as plain text; nothing runs\n"
+    "  vork-run --help             this text\n"
+    "\n"
+    "Ctrl+C stops a run between commands (a Wait ends at once) and reports \"Aborted\".\n"
+    "\n"
+    "Exit status: 0 Experiment Complete (or --list, --help), 1 the run ended with an error\n"
+    "or could not start, 2 wrong arguments, 3 the file could not be read, 130 Aborted.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "vork-run: %s\n\n%s", problem, kHelp);
+  return kExitUsage;
+}
+
+void PrintValues(TExperiment& x) {
+  std::vector<TData*> variables;
+  x.DataSingleList->GetAllVariables(variables);
+  for (TData* d : variables)
+    if (auto* single = dynamic_cast<TDataSingle*>(d))
+      std::printf("%s = %s\n", TerminalText(single->Name).c_str(), TerminalText(single->Value().GetAsString()).c_str());
+  variables.clear();
+  x.DataArrayList->GetAllVariables(variables);
+  for (TData* d : variables)
+    if (auto* array = dynamic_cast<TDataArray*>(d))
+      std::printf("%s = %s\n", TerminalText(array->Name).c_str(),
+                  TerminalText(array->ValueArray().GetListString()).c_str());
+  std::fflush(stdout);
+}
+
+int RunExperiment(TTerminalHost& host, TExperiment& x) {
+  TTerminalRunController run(host);
+  run.SetExperiment(&x);
+  if (GInterrupted) {
+    std::printf("Aborted\n");
+    return kExitAborted;
+  }
+  run.StartButtonClick();
+  bool stopAsked = false;
+  while (run.Busy()) {
+    host.Queue.ProcessUntilFor([&] { return !run.Busy(); }, std::chrono::milliseconds(50));
+    if (GInterrupted && !stopAsked && run.ExperimentThread()) {
+      run.StopButtonClick();
+      stopAsked = true;
+    }
+  }
+  switch (run.LastOutcome()) {
+  case TRunOutcome::Complete: return kExitComplete;
+  case TRunOutcome::Aborted: return kExitAborted;
+  case TRunOutcome::Error:
+  case TRunOutcome::NoBlocks:
+  case TRunOutcome::Refused:
+  case TRunOutcome::None: return kExitFailed;
+  }
+  return kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  enum class TMode { Run, Values, List } mode = TMode::Run;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      return kExitComplete;
+    }
+    if (arg == "--list")
+      mode = TMode::List;
+    else if (arg == "--values")
+      mode = TMode::Values;
+    else if (!arg.empty() && arg[0] == '-')
+      return Usage(("unknown option " + arg).c_str());
+    else if (!file.empty())
+      return Usage("only one experiment file can be run");
+    else
+      file = arg;
+  }
+  if (file.empty()) return Usage("no experiment file given");
+
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  TTerminalHost host;
+  TExperimentFiles files(host);
+  // The reader reports its own message (the one the program shows in a message box).
+  if (!files.ReadExperimentFile(file)) return kExitUnreadable;
+  TExperiment& x = files.Experiment();
+
+  if (mode == TMode::List) {
+    TListing listing;
+    x.ListExperiment(listing, true, true, true, true, true, true);
+    std::fputs(TerminalText(listing.PlainText()).c_str(), stdout);
+    return kExitComplete;
+  }
+  std::fprintf(stderr, "Running %s\n", file.c_str());
+  const int status = RunExperiment(host, x);
+  if (mode == TMode::Values) PrintValues(x);
+  return status;
+}
