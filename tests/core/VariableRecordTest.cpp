@@ -137,17 +137,11 @@ TEST_F(VariableRecordTest, DamagedFilesFailCleanly) {
     for (std::uint8_t v : values) {
       std::string damaged = bytes;
       damaged[pos] = static_cast<char>(v);
-      const std::string damagedPath = TempPath("damaged-copy.bin");
-      {
-        std::FILE* f = std::fopen(damagedPath.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(damaged.data(), 1, damaged.size(), f);
-        std::fclose(f);
-      }
       test::TVarHost host;
       TExperiment y(host);
       try {
-        ReadExperiment(y, damagedPath);
+        TReadFile r = TReadFile::FromBytes(damaged);
+        ReadExperiment(y, r);
       } catch (const EFilerError&) {
         ++failures;
       }

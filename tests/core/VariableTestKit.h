@@ -233,6 +233,9 @@ public:
   // Reads such a file into the (empty) experiment x.
   static void ReadExperiment(TExperiment& x, const std::string& path) {
     TReadFile r(path);
+    ReadExperiment(x, r);
+  }
+  static void ReadExperiment(TExperiment& x, TReadFile& r) {
     r.SetVersion(r.ReadString());
     const std::int32_t blocks = r.ReadInt32();
     for (std::int32_t i = 0; i < blocks; ++i) {
