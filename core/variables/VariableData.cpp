@@ -29,6 +29,20 @@ bool CommandMustGo(TVariable& ref) {
   return owner && owner->TypeChanged(&ref);
 }
 
+// The contents of a variable are always made for its current type, so the type tells the
+// class: no dynamic_cast on the run's hot path.
+TValueNum* NumberOf(TDataSingle& data) {
+  TValue& value = data.Value();
+  VORK_ASSERT(value.GetDataType() == data.DataType);
+  return data.DataType == eatSTRING ? nullptr : static_cast<TValueNum*>(&value);
+}
+
+TValueNumberArray* NumbersOf(TDataArray& data) {
+  TValueArray& values = data.ValueArray();
+  VORK_ASSERT(values.GetDataType() == data.DataType);
+  return data.DataType == eatSTRING ? nullptr : static_cast<TValueNumberArray*>(&values);
+}
+
 } // namespace
 
 TExpAttType TVariableData::GetDataType() const {
@@ -115,13 +129,13 @@ std::string TVariableDataSingle::GetFormattedString(TNotationType notationtype, 
 
 std::int32_t TVariableDataSingle::GetAsInteger() {
   VORK_ASSERT(FData);
-  auto* num = dynamic_cast<TValueNum*>(&Single()->Value());
+  TValueNum* num = NumberOf(*Single());
   return num ? num->GetAsInteger() : 0;
 }
 
 double TVariableDataSingle::GetAsFloat() {
   VORK_ASSERT(FData);
-  auto* num = dynamic_cast<TValueNum*>(&Single()->Value());
+  TValueNum* num = NumberOf(*Single());
   return num ? num->GetAsFloat() : 0.0;
 }
 
@@ -193,7 +207,7 @@ void TVariableArrayIndex::Assign(const TVariableArrayIndex& other) {
 
 std::int32_t TVariableArrayIndex::GetIndex() const {
   if (!FIndexVariable) return Index;
-  auto* num = dynamic_cast<TValueNum*>(&IndexVariable()->Value());
+  TValueNum* num = NumberOf(*IndexVariable());
   return num ? num->GetAsInteger() : 0;
 }
 
@@ -316,13 +330,13 @@ std::string TVariableDataArray::GetFormattedString(TNotationType notationtype, s
 
 std::int32_t TVariableDataArray::GetAsInteger() {
   const std::int32_t index = ElementIndex();
-  auto* num = dynamic_cast<TValueNumberArray*>(&Array()->ValueArray());
+  TValueNumberArray* num = NumbersOf(*Array());
   return num ? num->GetAsInteger(index) : 0;
 }
 
 double TVariableDataArray::GetAsFloat() {
   const std::int32_t index = ElementIndex();
-  auto* num = dynamic_cast<TValueNumberArray*>(&Array()->ValueArray());
+  TValueNumberArray* num = NumbersOf(*Array());
   return num ? num->GetAsFloat(index) : 0.0;
 }
 
