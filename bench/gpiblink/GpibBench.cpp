@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +21,20 @@ using vork::gpib::TLibrary;
 
 constexpr int kMegabyte = 1 << 20;
 
-vork::sim::TGpibBus& StartLibrary() {
-  // No configuration file: the emulated board at 0x2B8 with an empty bus.
-  ::setenv("MBX488_INI", "/nonexistent/MBX488.INI", 1);
+// fifoWords 0: no configuration file, the plain emulated board at 0x2B8 with an empty bus;
+// otherwise the board carries a FIFO block of that many words and FIFO transfers are on.
+vork::sim::TGpibBus& StartLibrary(int fifoWords = 0) {
+  if (fifoWords) {
+    const std::string path = "/tmp/gpiblink-bench-" + std::to_string(::getpid()) + ".ini";
+    std::ofstream(path) << "[CONFIG]\nNI=0\n[GPIB0]\nSIMFIFO=" << fifoWords << "\n";
+    ::setenv("MBX488_INI", path.c_str(), 1);
+  } else {
+    ::setenv("MBX488_INI", "/nonexistent/MBX488.INI", 1);
+  }
   TLibrary::Restart();
   ieee488_initialize(21, 0);
+  if (fifoWords)
+    ieee488_enable_488ex(1);
   ieee488_settimeout(1000);
   auto& bus = *TLibrary::Get().EmulatedBus(0);
   vork::sim::TDeviceDef sink;
@@ -35,7 +46,7 @@ vork::sim::TGpibBus& StartLibrary() {
 }
 
 void BM_Tarray1MB(benchmark::State& state) {
-  StartLibrary();
+  StartLibrary(static_cast<int>(state.range(0)));
   std::vector<char> data(kMegabyte, 'x');
   int status = 0;
   ieee488_transmit("UNT UNL MTA LISTEN 6", 0xFFFF, &status);
@@ -46,10 +57,11 @@ void BM_Tarray1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kMegabyte);
 }
-BENCHMARK(BM_Tarray1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: FIFO depth in words (0: the chip's byte loop).
+BENCHMARK(BM_Tarray1MB)->Arg(0)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Rarray1MB(benchmark::State& state) {
-  auto& bus = StartLibrary();
+  auto& bus = StartLibrary(static_cast<int>(state.range(0)));
   const std::string reply(kMegabyte, 'y');
   std::vector<char> buffer(kMegabyte);
   int status = 0, received = 0;
@@ -64,7 +76,7 @@ void BM_Rarray1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kMegabyte);
 }
-BENCHMARK(BM_Rarray1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rarray1MB)->Arg(0)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Transmit(benchmark::State& state, const char* text) {
   StartLibrary();

@@ -353,12 +353,22 @@ TEmulatedChip* TEmulatedPorts::ChipAt(std::uint16_t base) {
 }
 
 TEmulatedPorts::TMapped* TEmulatedPorts::Find(std::uint16_t port, unsigned& reg) {
+  // Nearly every access goes to the chip of the last one.
+  if (ALast < AChips.size()) {
+    TMapped& m = AChips[ALast];
+    const unsigned offset = static_cast<unsigned>(port - m.Base);
+    if (port >= m.Base && offset % m.Step == 0 && offset / m.Step < 8) {
+      reg = offset / m.Step;
+      return &m;
+    }
+  }
   for (auto& m : AChips) {
     if (port < m.Base)
       continue;
     const unsigned offset = port - m.Base;
     if (offset % m.Step == 0 && offset / m.Step < 8) {
       reg = offset / m.Step;
+      ALast = static_cast<std::size_t>(&m - AChips.data());
       return &m;
     }
   }

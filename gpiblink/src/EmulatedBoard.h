@@ -100,6 +100,7 @@ private:
   TMapped* Find(std::uint16_t port, unsigned& reg);
   TMapped* FindFifo(std::uint16_t port, unsigned& offset);
   std::vector<TMapped> AChips;
+  std::size_t ALast = 0; // index of the chip the last register access went to
 };
 
 } // namespace vork::gpib

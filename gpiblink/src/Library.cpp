@@ -92,6 +92,9 @@ TLibrary::TLibrary() {
 TLibrary::~TLibrary() = default;
 
 void TLibrary::Note(std::string line) {
+  // MBX488_DIAGNOSTICS=1 shows the start-up findings of any program that loads the library.
+  if (const char* show = std::getenv("MBX488_DIAGNOSTICS"); show && *show == '1')
+    std::fprintf(stderr, "gpiblink: %s\n", line.c_str());
   std::lock_guard lock(ANotesMutex);
   ANotes.push_back(std::move(line));
 }
@@ -152,7 +155,8 @@ void TLibrary::MakeBackEnd() {
     if (at == 0 || at > 0xFFFF)
       continue;
     auto bus = std::make_shared<sim::TGpibBus>();
-    instruments.AttachTo(*bus, slot);
+    const int attached = instruments.AttachTo(*bus, slot);
+    Note("emulated chip at " + Hex(at) + " with " + std::to_string(attached) + " instrument(s)");
     AEmulated->AddChip(static_cast<std::uint16_t>(at),
                        static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1)), bus,
                        static_cast<int>(std::min<std::uint32_t>(AIni.Number(s, "SIMFIFO", 0), 1024)));
@@ -160,7 +164,8 @@ void TLibrary::MakeBackEnd() {
   }
   if (!any) {
     auto bus = std::make_shared<sim::TGpibBus>();
-    instruments.AttachTo(*bus, 0);
+    const int attached = instruments.AttachTo(*bus, 0);
+    Note("emulated chip at " + Hex(kFallbackBase) + " with " + std::to_string(attached) + " instrument(s)");
     AEmulated->AddChip(kFallbackBase, 1, bus,
                        static_cast<int>(std::min<std::uint32_t>(AIni.Number("GPIB0", "SIMFIFO", 0), 1024)));
   }
