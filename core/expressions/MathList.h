@@ -28,8 +28,9 @@ public:
 
   // Replaces the contents with one evaluable object per postfix token.
   void Build(const std::vector<std::unique_ptr<TMathTokenRP>>& postfix);
-  // Makes the list ready for a run: any evaluation abandoned by an error is forgotten.
-  void Prepare() { FStack.Clear(); }
+  // Makes the list ready for a run. Every evaluation starts from an empty stack, so an
+  // evaluation that an error abandoned leaves nothing behind and there is nothing to do.
+  void Prepare() {}
   // The value of the expression now. Arithmetic errors raise EExperimentError.
   TMathValue Evaluate();
   // The result as text, the form in which Calculate stores it: a lone operand gives its own
@@ -47,6 +48,8 @@ public:
   std::unique_ptr<TVRKMathListCopy> MakeCopy(TCopyScript* copyscript) const;
   // Replaces the contents by objects rebuilt from copy for this list's command.
   void SetUpFromCopy(const TVRKMathListCopy& copy);
+  // Appends the list's flat program (function arguments inlined) to code.
+  void CompileInto(std::vector<TMathCode>& code) const;
 
   std::size_t Count() const { return Pmathlist.size(); }
   TVORKMath& Item(std::size_t index) const { return *Pmathlist[index]; }
@@ -56,11 +59,19 @@ public:
   static constexpr int kMaxDepth = 100;
 
 private:
-  // Checks that the entries reduce to exactly one value and sizes the stack for them.
+  // Checks that the entries reduce to exactly one value, compiles the flat program and
+  // sizes the value stack for it.
   bool Seal();
 
   std::vector<std::unique_ptr<TVORKMath>> Pmathlist;
-  TMathStack FStack;
+  // Decimal arithmetic only (the common case): every value is a plain number, so the
+  // evaluation needs no kinds.
+  TMathValue EvaluateDecimal();
+
+  std::vector<TMathCode> FCode;
+  std::vector<TMathValue> FStack;
+  std::vector<double> FNumbers;
+  bool FDecimalOnly = false;
   TScript* Powner;
 };
 

@@ -192,7 +192,10 @@ void TVORKTokenFunction::AddToExpression(TMathExpression& expression) const {
 
 std::string TVORKTokenFunction::GetText() const {
   std::string text = kMathFunctionNames[Function];
-  for (const auto& token : Prpfunctionlist) text += " " + token->GetText();
+  for (const auto& token : Prpfunctionlist) {
+    text += ' ';
+    text += token->GetText();
+  }
   return text;
 }
 

@@ -7,6 +7,8 @@
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "values/NumberText.h"
+#include "values/Value.h"
+#include "values/ValueArray.h"
 #include "variables/CopyVariableData.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
@@ -54,27 +56,33 @@ std::string TMathValue::GetString() const {
   return {};
 }
 
-void TMathStack::Push(const TMathValue& value) {
-  VORK_ASSERT(FTop < FValues.size());
-  FValues[FTop++] = value;
-}
-
-TMathValue TMathStack::Pop() {
-  VORK_ASSERT(FTop > 0);
-  return FValues[--FTop];
-}
-
-TMathValue& TMathStack::Top() {
-  VORK_ASSERT(FTop > 0);
-  return FValues[FTop - 1];
-}
-
 // ---------------------------------------------------------------------------------------
 // Operands
 
 void TVORKOperand::Write(TWriteFile& writer) const {
   writer.WriteInt32(GetOperandType());
   WriteData(writer);
+}
+
+void TBinaryOperand::Compile(std::vector<TMathCode>& code) const {
+  TMathCode c{};
+  c.Op = mcBINARY;
+  c.Integer = Value;
+  code.push_back(c);
+}
+
+void TFloatOperand::Compile(std::vector<TMathCode>& code) const {
+  TMathCode c{};
+  c.Op = mcFLOAT;
+  c.Single = Value;
+  code.push_back(c);
+}
+
+void TIntegerOperand::Compile(std::vector<TMathCode>& code) const {
+  TMathCode c{};
+  c.Op = mcINTEGER;
+  c.Integer = Value;
+  code.push_back(c);
 }
 
 void TBinaryOperand::WriteData(TWriteFile& writer) const { writer.WriteInt32(Value); }
@@ -102,11 +110,28 @@ std::unique_ptr<TVRKMathCopy> TIntegerOperand::MakeCopy(TCopyScript*) const {
 TVariableOperand::TVariableOperand(std::unique_ptr<TVariableData> reference, TScript* owner)
     : Pvariable(std::move(reference)), Powner(owner) {
   VORK_ASSERT(Pvariable);
+  FSingle = dynamic_cast<TVariableDataSingle*>(Pvariable.get());
+  FArray = dynamic_cast<TVariableDataArray*>(Pvariable.get());
+  VORK_ASSERT(FSingle || FArray);
 }
 
 TVariableOperand::~TVariableOperand() = default;
 
-TMathValue TVariableOperand::GetValue() { return TMathValue::Number(Pvariable->GetAsFloat()); }
+TMathValue TVariableOperand::GetValue() {
+  return TMathValue::Number(FSingle ? ReadNumber(*FSingle) : ReadNumber(*FArray));
+}
+
+void TVariableOperand::Compile(std::vector<TMathCode>& code) const {
+  TMathCode c{};
+  if (FSingle) {
+    c.Op = mcSINGLE;
+    c.SingleRef = FSingle;
+  } else {
+    c.Op = mcARRAY;
+    c.ArrayRef = FArray;
+  }
+  code.push_back(c);
+}
 
 std::int32_t TVariableOperand::GetInteger() { return Pvariable->GetAsInteger(); }
 
@@ -179,6 +204,14 @@ TVORKFunction::TVORKFunction(std::unique_ptr<TVORKMathList> argument, TScript* o
 TVORKFunction::~TVORKFunction() = default;
 
 TMathValue TVORKFunction::GetValue() { return Compute(Pvorklist->Evaluate()); }
+
+void TVORKFunction::Compile(std::vector<TMathCode>& code) const {
+  Pvorklist->CompileInto(code);
+  TMathCode c{};
+  c.Op = mcFUNCTION;
+  c.Function = this;
+  code.push_back(c);
+}
 
 void TVORKFunction::WriteData(TWriteFile& writer) const { Pvorklist->Write(writer); }
 
@@ -259,9 +292,14 @@ std::unique_ptr<TVRKMathCopy> TTrigFunction::MakeCopy(TCopyScript* copyscript) c
   return std::make_unique<TVRKTrigFunctionCopy>(GetOperandType(), Pvorklist->MakeCopy(copyscript), Radians);
 }
 
-double TTrigFunction::Angle(const TMathValue& argument) const {
-  const double x = argument.GetFloat();
-  return Radians ? x : x * 0.017453292519943295;
+double TTrigFunction::Angle(const TMathValue& argument) const { return MathAngle(argument.GetFloat(), Radians); }
+
+void TTrigFunction::Compile(std::vector<TMathCode>& code) const {
+  Pvorklist->CompileInto(code);
+  TMathCode c{};
+  c.Op = GetOperandType() == ocSIN ? mcSIN : GetOperandType() == ocCOS ? mcCOS : mcTAN;
+  c.Flag = Radians ? 1 : 0;
+  code.push_back(c);
 }
 
 TMathValue TSinFunction::Compute(const TMathValue& argument) const {
@@ -285,6 +323,25 @@ std::unique_ptr<TVRKMathCopy> TVORKOperator::MakeCopy(TCopyScript*) const {
 
 void TVORKOperator::Write(TWriteFile& writer) const { writer.WriteInt32(GetOperatorType()); }
 
+void TVORKOperator::Compile(std::vector<TMathCode>& code) const {
+  TMathCode c{};
+  switch (GetOperatorType()) {
+  case opAND: c.Op = mcAND; break;
+  case opNOT: c.Op = mcNOT; break;
+  case opOR: c.Op = mcOR; break;
+  case opXOR: c.Op = mcXOR; break;
+  case opSHIFTLEFT: c.Op = mcSHIFTLEFT; break;
+  case opSHIFTRIGHT: c.Op = mcSHIFTRIGHT; break;
+  case opADD: c.Op = mcADD; break;
+  case opSUB: c.Op = mcSUB; break;
+  case opMULT: c.Op = mcMULT; break;
+  case opDIV: c.Op = mcDIV; break;
+  case opPOW: c.Op = mcPOW; break;
+  case opNEGATE: c.Op = mcNEGATE; break;
+  }
+  code.push_back(c);
+}
+
 std::unique_ptr<TVORKOperator> TVORKOperator::Create(std::int32_t code) {
   if (code < 0 || code >= kOperatorCodeCount) return nullptr;
   switch (static_cast<TOperatorCode>(code)) {
@@ -304,12 +361,6 @@ std::unique_ptr<TVORKOperator> TVORKOperator::Create(std::int32_t code) {
   return nullptr;
 }
 
-void TFloatOperator::Calculate(TMathStack& stack) {
-  const TMathValue b = stack.Pop();
-  TMathValue& a = stack.Top();
-  a = TMathValue::Single(Compute(static_cast<float>(a.GetFloat()), static_cast<float>(b.GetFloat())));
-}
-
 // Sums, differences and products of two singles are exact in a double, so rounding the
 // double gives the correctly rounded single result.
 float TFloatOperatorAdd::Compute(float a, float b) const {
@@ -324,12 +375,16 @@ float TFloatOperatorMult::Compute(float a, float b) const {
   return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
 }
 
-float TFloatOperatorDiv::Compute(float a, float b) const {
+float TFloatOperatorDiv::Compute(float a, float b) const { return MathDivide(a, b); }
+
+float TFloatOperatorPow::Compute(float a, float b) const { return MathPower(a, b); }
+
+float MathDivide(float a, float b) {
   if (b == 0.0f) throw EExperimentError(kMsgDivideByZero);
   return static_cast<float>(static_cast<double>(a) / static_cast<double>(b));
 }
 
-float TFloatOperatorPow::Compute(float a, float b) const {
+float MathPower(float a, float b) {
   const long double result = std::pow(static_cast<long double>(a), static_cast<long double>(b));
   if (std::isnan(result) && !std::isnan(a) && !std::isnan(b)) throw EExperimentError(kMsgPowerImaginary);
   if (std::isinf(result) && std::isfinite(a) && std::isfinite(b)) throw EExperimentError(kMsgPowerTooLarge);
@@ -337,25 +392,8 @@ float TFloatOperatorPow::Compute(float a, float b) const {
   return static_cast<float>(result);
 }
 
-void TFloatOperatorNegate::Calculate(TMathStack& stack) {
-  TMathValue& a = stack.Top();
-  a = TMathValue::Single(Compute(static_cast<float>(a.GetFloat()), 0.0f));
-}
-
 // 0 - a, so that the negation of zero is zero, not minus zero.
 float TFloatOperatorNegate::Compute(float a, float) const { return 0.0f - a; }
-
-void TBinaryOperator::Calculate(TMathStack& stack) {
-  const TMathValue b = stack.Pop();
-  TMathValue& a = stack.Top();
-  a = TMathValue::Binary(std::bit_cast<std::int32_t>(
-      Compute(std::bit_cast<std::uint32_t>(a.GetInteger()), std::bit_cast<std::uint32_t>(b.GetInteger()))));
-}
-
-void TBinaryOperatorNOT::Calculate(TMathStack& stack) {
-  TMathValue& a = stack.Top();
-  a = TMathValue::Binary(std::bit_cast<std::int32_t>(Compute(std::bit_cast<std::uint32_t>(a.GetInteger()), 0)));
-}
 
 // ---------------------------------------------------------------------------------------
 

@@ -3,10 +3,10 @@
 // and operators, held in postfix order by a TVORKMathList.
 //
 // Evaluation runs on the experiment thread for every Calculate, so it must not allocate,
-// look names up or parse text. It is therefore a stack machine over a value stack that the
-// list sizes once, when it is built or read: an operand pushes its value, an operator takes
-// its operands off the top and pushes its result. Intermediate results are plain values on
-// that stack, never objects.
+// look names up or parse text. The list therefore compiles its objects once, when it is
+// built or read, into a flat program (TMathCode) run by a stack machine over a value stack
+// of fixed room: an operand pushes its value, an operator takes its operands off the top
+// and pushes its result. Intermediate results are plain values, never objects.
 //
 // Decimal arithmetic reads its operands as single-precision values, computes wider and rounds
 // the result to single precision; binary arithmetic works on 32-bit words.
@@ -24,6 +24,8 @@ class TCopyScript;
 class TReadFile;
 class TScript;
 class TVariableData;
+class TVariableDataArray;
+class TVariableDataSingle;
 class TVORKMathList;
 class TVRKMathCopy;
 class TWriteFile;
@@ -94,20 +96,54 @@ struct TMathValue {
   std::string GetString() const;
 };
 
-// The value stack of one list; its room is fixed before any evaluation.
-class TMathStack {
-public:
-  void Reserve(std::size_t count) { FValues.assign(count, TMathValue{}); }
-  void Clear() { FTop = 0; }
-  void Push(const TMathValue& value);
-  TMathValue Pop();
-  TMathValue& Top();
-  std::size_t Size() const { return FTop; }
-
-private:
-  std::vector<TMathValue> FValues;
-  std::size_t FTop = 0;
+// The flat program of a list: every entry, function arguments inlined before their
+// function, as one instruction each. Evaluation walks it with a switch over a value stack;
+// the objects themselves stay the model for records, copies and texts.
+enum TMathCodeOp : std::uint8_t {
+  mcBINARY,
+  mcFLOAT,
+  mcINTEGER,
+  mcSINGLE,   // read a single variable
+  mcARRAY,    // read an array element
+  mcFUNCTION, // apply a function to the top value
+  mcSIN,      // the trigonometric functions, inline (Flag: radians)
+  mcCOS,
+  mcTAN,
+  mcADD,
+  mcSUB,
+  mcMULT,
+  mcDIV,
+  mcPOW,
+  mcNEGATE,
+  mcAND,
+  mcOR,
+  mcXOR,
+  mcSHIFTLEFT,
+  mcSHIFTRIGHT,
+  mcNOT,
 };
+
+class TVORKFunction;
+
+struct TMathCode {
+  TMathCodeOp Op;
+  std::uint8_t Flag;
+  union {
+    std::int32_t Integer;
+    float Single;
+    TVariableDataSingle* SingleRef;
+    TVariableDataArray* ArrayRef;
+    const TVORKFunction* Function;
+  };
+};
+
+// Decimal arithmetic shared by the operators and the evaluation: single-precision operands,
+// wider computation, a single result. Division by exactly zero and power failures raise
+// EExperimentError.
+float MathDivide(float a, float b);
+float MathPower(float a, float b);
+// An angle in radians: degrees are multiplied by pi/180 first.
+inline double MathAngle(double x, bool radians) { return radians ? x : x * 0.017453292519943295; }
 
 class TVORKMath {
 public:
@@ -116,9 +152,8 @@ public:
   TVORKMath& operator=(const TVORKMath&) = delete;
   virtual ~TVORKMath() = default;
 
-  // Evaluates this entry: operands push their value now, operators replace their operands
-  // on top of the stack by their result. Arithmetic failures raise EExperimentError.
-  virtual void Calculate(TMathStack& stack) = 0;
+  // Appends the entry's instructions to a list's flat program.
+  virtual void Compile(std::vector<TMathCode>& code) const = 0;
   // The clipboard copy, from which a pasted command rebuilds its own object.
   virtual std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const = 0;
   // After loading: raises EReadError when the object is incomplete.
@@ -134,7 +169,6 @@ class TVORKOperand : public TVORKMath {
 public:
   TVORKMathType GetMathType() const override { return vorkmtOPERAND; }
   int Arity() const override { return 0; }
-  void Calculate(TMathStack& stack) override { stack.Push(GetValue()); }
   void Write(TWriteFile& writer) const override;
 
   // The operand's value now (a variable is read, a function evaluates its argument).
@@ -153,40 +187,43 @@ public:
 };
 
 // A word of binary arithmetic (a hex literal).
-class TBinaryOperand : public TVORKOperand {
+class TBinaryOperand final : public TVORKOperand {
 public:
   explicit TBinaryOperand(std::int32_t value) : Value(value) {}
   TMathValue GetValue() override { return TMathValue::Binary(Value); }
   TOperandCode GetOperandType() const override { return ocBINARY; }
+  void Compile(std::vector<TMathCode>& code) const override;
   void WriteData(TWriteFile& writer) const override;
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
   std::int32_t Value;
 };
 
 // A number held as a single.
-class TFloatOperand : public TVORKOperand {
+class TFloatOperand final : public TVORKOperand {
 public:
   explicit TFloatOperand(float value) : Value(value) {}
   TMathValue GetValue() override { return TMathValue::Single(Value); }
   TOperandCode GetOperandType() const override { return ocFLOAT; }
+  void Compile(std::vector<TMathCode>& code) const override;
   void WriteData(TWriteFile& writer) const override;
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
   float Value;
 };
 
 // An integer literal.
-class TIntegerOperand : public TVORKOperand {
+class TIntegerOperand final : public TVORKOperand {
 public:
   explicit TIntegerOperand(std::int32_t value) : Value(value) {}
   TMathValue GetValue() override { return TMathValue::Int(Value); }
   TOperandCode GetOperandType() const override { return ocINTEGER; }
+  void Compile(std::vector<TMathCode>& code) const override;
   void WriteData(TWriteFile& writer) const override;
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
   std::int32_t Value;
 };
 
 // A variable (or an array element) read through its reference at the moment of use.
-class TVariableOperand : public TVORKOperand {
+class TVariableOperand final : public TVORKOperand {
 public:
   TVariableOperand(std::unique_ptr<TVariableData> reference, TScript* owner);
   ~TVariableOperand() override;
@@ -195,6 +232,7 @@ public:
   // The variable's own text, so that a lone variable passes its value on unchanged.
   std::string GetString() override;
   TOperandCode GetOperandType() const override { return ocVARIABLE; }
+  void Compile(std::vector<TMathCode>& code) const override;
   // Byte is-array, then the reference's record.
   void WriteData(TWriteFile& writer) const override;
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
@@ -206,7 +244,18 @@ public:
 private:
   std::unique_ptr<TVariableData> Pvariable;
   TScript* Powner;
+  // The same reference by its class, found once.
+  TVariableDataSingle* FSingle = nullptr;
+  TVariableDataArray* FArray = nullptr;
 };
+
+// The number a variable (or an element) holds now, read through its reference as the
+// reference's GetAsFloat does, but asking the value for its type instead of casting at run
+// time: this is the innermost read of every evaluation.
+double ReadNumber(TVariableDataSingle& reference);
+double ReadNumber(TVariableDataArray& reference);
+// The element an array reference selects now (the index variable's value, or the constant).
+std::int32_t ReadElementIndex(TVariableDataArray& reference);
 
 // A function: evaluates its own argument list each time its value is asked for.
 class TVORKFunction : public TVORKOperand {
@@ -214,6 +263,8 @@ public:
   TVORKFunction(std::unique_ptr<TVORKMathList> argument, TScript* owner);
   ~TVORKFunction() override;
   TMathValue GetValue() override;
+  // The argument's program, then the function.
+  void Compile(std::vector<TMathCode>& code) const override;
   // The argument's list record.
   void WriteData(TWriteFile& writer) const override;
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
@@ -233,49 +284,49 @@ protected:
   TScript* Powner;
 };
 
-class TFloatFunction : public TVORKFunction {
+class TFloatFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocFLOATFUNCTION; }
 };
 
-class TBinaryFunction : public TVORKFunction {
+class TBinaryFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocBINARYFUNCTION; }
 };
 
-class TExpFunction : public TVORKFunction {
+class TExpFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocEXP; }
 };
 
-class TLNFunction : public TVORKFunction {
+class TLNFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocLN; }
 };
 
-class TLogFunction : public TVORKFunction {
+class TLogFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocLOG; }
 };
 
-class TSqrtFunction : public TVORKFunction {
+class TSqrtFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocSQRT; }
 };
 
-class TAbsFunction : public TVORKFunction {
+class TAbsFunction final : public TVORKFunction {
 public:
   using TVORKFunction::TVORKFunction;
   TMathValue Compute(const TMathValue& argument) const override;
@@ -288,27 +339,28 @@ public:
   TTrigFunction(std::unique_ptr<TVORKMathList> argument, bool radians, TScript* owner);
   // The argument list, then Int32 radians flag.
   void WriteData(TWriteFile& writer) const override;
+  void Compile(std::vector<TMathCode>& code) const override;
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
   // The argument in radians.
   double Angle(const TMathValue& argument) const;
   bool Radians;
 };
 
-class TSinFunction : public TTrigFunction {
+class TSinFunction final : public TTrigFunction {
 public:
   using TTrigFunction::TTrigFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocSIN; }
 };
 
-class TCosFunction : public TTrigFunction {
+class TCosFunction final : public TTrigFunction {
 public:
   using TTrigFunction::TTrigFunction;
   TMathValue Compute(const TMathValue& argument) const override;
   TOperandCode GetOperandType() const override { return ocCOS; }
 };
 
-class TTanFunction : public TTrigFunction {
+class TTanFunction final : public TTrigFunction {
 public:
   using TTrigFunction::TTrigFunction;
   TMathValue Compute(const TMathValue& argument) const override;
@@ -322,6 +374,7 @@ public:
   std::unique_ptr<TVRKMathCopy> MakeCopy(TCopyScript* copyscript) const override;
   // Int32 operator code.
   void Write(TWriteFile& writer) const override;
+  void Compile(std::vector<TMathCode>& code) const override;
   virtual TOperatorCode GetOperatorType() const = 0;
 
   // The operator of code; null for an unknown code.
@@ -331,30 +384,29 @@ public:
 // Decimal operators: single-precision operands, wider arithmetic, a single result.
 class TFloatOperator : public TVORKOperator {
 public:
-  void Calculate(TMathStack& stack) override;
   virtual float Compute(float a, float b) const = 0;
 };
 
-class TFloatOperatorAdd : public TFloatOperator {
+class TFloatOperatorAdd final : public TFloatOperator {
 public:
   float Compute(float a, float b) const override;
   TOperatorCode GetOperatorType() const override { return opADD; }
 };
 
-class TFloatOperatorSub : public TFloatOperator {
+class TFloatOperatorSub final : public TFloatOperator {
 public:
   float Compute(float a, float b) const override;
   TOperatorCode GetOperatorType() const override { return opSUB; }
 };
 
-class TFloatOperatorMult : public TFloatOperator {
+class TFloatOperatorMult final : public TFloatOperator {
 public:
   float Compute(float a, float b) const override;
   TOperatorCode GetOperatorType() const override { return opMULT; }
 };
 
 // "Divide by zero error" for a divisor of exactly zero.
-class TFloatOperatorDiv : public TFloatOperator {
+class TFloatOperatorDiv final : public TFloatOperator {
 public:
   float Compute(float a, float b) const override;
   TOperatorCode GetOperatorType() const override { return opDIV; }
@@ -362,16 +414,15 @@ public:
 
 // Computed in extended precision: a result beyond even that range is "too large"; no real
 // result (a negative base with a fractional exponent) is the "imaginary component" error.
-class TFloatOperatorPow : public TFloatOperator {
+class TFloatOperatorPow final : public TFloatOperator {
 public:
   float Compute(float a, float b) const override;
   TOperatorCode GetOperatorType() const override { return opPOW; }
 };
 
 // 0 - a.
-class TFloatOperatorNegate : public TFloatOperator {
+class TFloatOperatorNegate final : public TFloatOperator {
 public:
-  void Calculate(TMathStack& stack) override;
   int Arity() const override { return 1; }
   float Compute(float a, float b) const override;
   TOperatorCode GetOperatorType() const override { return opNEGATE; }
@@ -380,44 +431,42 @@ public:
 // Binary operators: 32-bit words in, a word out.
 class TBinaryOperator : public TVORKOperator {
 public:
-  void Calculate(TMathStack& stack) override;
   virtual std::uint32_t Compute(std::uint32_t a, std::uint32_t b) const = 0;
 };
 
-class TBinaryOperatorAND : public TBinaryOperator {
+class TBinaryOperatorAND final : public TBinaryOperator {
 public:
   std::uint32_t Compute(std::uint32_t a, std::uint32_t b) const override { return a & b; }
   TOperatorCode GetOperatorType() const override { return opAND; }
 };
 
-class TBinaryOperatorOR : public TBinaryOperator {
+class TBinaryOperatorOR final : public TBinaryOperator {
 public:
   std::uint32_t Compute(std::uint32_t a, std::uint32_t b) const override { return a | b; }
   TOperatorCode GetOperatorType() const override { return opOR; }
 };
 
-class TBinaryOperatorXOR : public TBinaryOperator {
+class TBinaryOperatorXOR final : public TBinaryOperator {
 public:
   std::uint32_t Compute(std::uint32_t a, std::uint32_t b) const override { return a ^ b; }
   TOperatorCode GetOperatorType() const override { return opXOR; }
 };
 
 // Shift counts are taken modulo 32; the right shift fills with zeros.
-class TBinaryOperatorShiftLeft : public TBinaryOperator {
+class TBinaryOperatorShiftLeft final : public TBinaryOperator {
 public:
   std::uint32_t Compute(std::uint32_t a, std::uint32_t b) const override { return a << (b & 31u); }
   TOperatorCode GetOperatorType() const override { return opSHIFTLEFT; }
 };
 
-class TBinaryOperatorShiftRight : public TBinaryOperator {
+class TBinaryOperatorShiftRight final : public TBinaryOperator {
 public:
   std::uint32_t Compute(std::uint32_t a, std::uint32_t b) const override { return a >> (b & 31u); }
   TOperatorCode GetOperatorType() const override { return opSHIFTRIGHT; }
 };
 
-class TBinaryOperatorNOT : public TBinaryOperator {
+class TBinaryOperatorNOT final : public TBinaryOperator {
 public:
-  void Calculate(TMathStack& stack) override;
   int Arity() const override { return 1; }
   std::uint32_t Compute(std::uint32_t a, std::uint32_t) const override { return ~a; }
   TOperatorCode GetOperatorType() const override { return opNOT; }

@@ -8,9 +8,14 @@
 #include "expressions/MathList.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "values/NumberText.h"
+#include "values/Value.h"
+#include "values/ValueArray.h"
 #include "variables/CopyVariableData.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
+
+#include <cmath>
 
 namespace vork {
 
@@ -21,12 +26,66 @@ TCalculateScript::TCalculateScript(TTreeNode* node, TBlock* block) : TAttributeS
 
 TCalculateScript::~TCalculateScript() = default;
 
+bool StoreResultNumber(TVariableData& reference, double value) {
+  if (!std::isfinite(value)) return false;
+  const bool inInt32 = value >= -2147483648.0 && value < 2147483648.0;
+  if (!reference.IsArray()) {
+    TDataSingle* data = static_cast<TVariableDataSingle&>(reference).Single();
+    if (!data) return false;
+    TValue& target = data->Value();
+    switch (target.GetDataType()) {
+    case eatINTEGER:
+      // Fifteen significant digits of a single never round across an integer, so parsing
+      // the text and truncating gives the truncated value.
+      if (!inInt32) return false;
+      static_cast<TValueInt&>(target).SetValue(static_cast<std::int32_t>(std::trunc(value)));
+      return true;
+    case eatFLOAT: {
+      // The text holds enough digits to give the same single back; only its look is needed.
+      auto& number = static_cast<TValueFloat&>(target);
+      TNotationType notation = ntFIXED;
+      std::int32_t decimals = 0;
+      if (value != std::trunc(value) || std::fabs(value) >= 1e15)
+        TValueFloat::FormatFromText(FormatGeneral(value, 15), notation, decimals);
+      number.SetValue(static_cast<float>(value));
+      number.SetFormat(notation, decimals);
+      return true;
+    }
+    case eatSTRING:
+    case eatNOTDEFINED:
+    case eatTEXT:
+    case eatTABLE:
+    case eatGRAPH:
+    case eatBIGNUM: return false;
+    }
+    return false;
+  }
+  auto* array = static_cast<TVariableDataArray*>(&reference);
+  if (!inInt32 || !array->Array()) return false;
+  TValueArray& target = array->Array()->ValueArray();
+  if (target.GetDataType() != eatINTEGER) return false;
+  static_cast<TValueIntegerArray&>(target).SetValue(static_cast<std::int32_t>(std::trunc(value)),
+                                                     ReadElementIndex(*array));
+  return true;
+}
+
 TScript* TCalculateScript::Execute() {
   if (AbCommentedOut) return Pnextscript;
-  // The result passes through its text form, as every value between commands does: an
-  // integer variable truncates 3.7 to 3, a float one takes the look of the text.
-  Pstoredvariable->SetAsString(Pmathlist->EvaluateText());
+  EvaluateAndStore();
   return Pnextscript;
+}
+
+void TCalculateScript::EvaluateAndStore() {
+  // The result passes through its text form, as every value between commands does: an
+  // integer variable truncates 3.7 to 3, a float one takes the look of the text. A lone
+  // operand gives its own text (a lone variable passes its value on unchanged).
+  if (Pmathlist->Count() == 1) {
+    Pstoredvariable->SetAsString(Pmathlist->EvaluateText());
+    return;
+  }
+  const TMathValue result = Pmathlist->Evaluate();
+  if (result.Kind != TMathValue::mvFLOAT || !StoreResultNumber(*Pstoredvariable, result.Float))
+    Pstoredvariable->SetAsString(result.GetString());
 }
 
 TScript* TCalculateScript::ExecuteLogged(std::vector<std::string>& lines) {
@@ -36,7 +95,7 @@ TScript* TCalculateScript::ExecuteLogged(std::vector<std::string>& lines) {
     return Pnextscript;
   }
   lines.push_back("(" + withValues + ")");
-  Pstoredvariable->SetAsString(Pmathlist->EvaluateText());
+  EvaluateAndStore();
   lines.push_back(Pstoredvariable->GetAsString());
   return Pnextscript;
 }

@@ -60,7 +60,17 @@ public:
   // array reference keeps its index.
   void SetStoredData(TData* variable);
   std::string GetExpressionText() const;
+
+private:
+  void EvaluateAndStore();
 };
+
+// Stores a computed single value into the variable (element) behind reference exactly as
+// SetAsString of its general-format text (15 significant digits) would, without making and
+// parsing the text where the outcome is plain: integer targets, single float variables.
+// False when the text route must be taken (float array elements; values the variable cannot
+// take, so that the value's own error message is raised by that route).
+bool StoreResultNumber(TVariableData& reference, double value);
 
 // The clipboard copy of a Calculate: the result reference, the compiled list and the text.
 class TCopyCalculate : public TCopyScript {

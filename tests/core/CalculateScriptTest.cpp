@@ -6,11 +6,14 @@
 #include "stream/ReadFile.h"
 #include "stream/VORKVersion.h"
 #include "stream/WriteFile.h"
+#include "values/NumberText.h"
 #include "variables/VariableData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
 
 namespace vork {
@@ -235,6 +238,61 @@ TEST_F(CalculateTest, BrokenRecordsAreReadErrors) {
     }
     for (int k = 0; k < 8; ++k) w.WriteInt32(0);
   });
+}
+
+} // namespace
+} // namespace vork
+
+namespace vork {
+namespace {
+
+// The store without text must leave exactly what the text route leaves.
+TEST_F(CalculateTest, DirectStoreMatchesTheTextRoute) {
+  TDataSingle* intFast = Single("IFAST", eatINTEGER, "0");
+  TDataSingle* intText = Single("ITEXT", eatINTEGER, "0");
+  TDataSingle* floatFast = Single("FFAST", eatFLOAT, "0");
+  TDataSingle* floatText = Single("FTEXT", eatFLOAT, "0");
+  TDataArray* arrayFast = Array("AFAST", eatINTEGER, 10);
+  TDataArray* arrayText = Array("ATEXT", eatINTEGER, 10);
+  TVariableDataSingle refIntFast(nullptr, intFast), refIntText(nullptr, intText);
+  TVariableDataSingle refFloatFast(nullptr, floatFast), refFloatText(nullptr, floatText);
+  TVariableDataArray refArrayFast(nullptr, arrayFast), refArrayText(nullptr, arrayText);
+  refArrayFast.ArrayIndex().SetIndex(3);
+  refArrayText.ArrayIndex().SetIndex(3);
+
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.5f, 3.7f, -3.7f, 1.0f / 3.0f, 1e-5f, 1e-6f,
+                               123456.789f, 1e14f, 1e15f, 1e16f, 2147483520.0f, 2147483648.0f, -2147483648.0f,
+                               -2147483904.0f, 1e30f, 3.4e38f, 1.4e-45f};
+  std::uint32_t bits = 12345;
+  for (int k = 0; k < 3000; ++k) {
+    bits = bits * 1664525u + 1013904223u;
+    const float v = std::bit_cast<float>(bits);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(static_cast<float>(static_cast<std::int32_t>(bits) >> (k % 31)));
+  }
+  for (float v : values) {
+    SCOPED_TRACE(::testing::PrintToString(v));
+    const std::string text = FormatGeneral(v, 15);
+    auto same = [&](TVariableData& fast, TVariableData& slow) {
+      bool slowFailed = false;
+      try {
+        slow.SetAsString(text);
+      } catch (const EExperimentError&) {
+        slowFailed = true;
+      }
+      const bool stored = StoreResultNumber(fast, v);
+      if (slowFailed) {
+        EXPECT_FALSE(stored) << "the direct store took what the text route refuses";
+        return;
+      }
+      if (!stored) fast.SetAsString(text);
+      EXPECT_EQ(fast.GetAsString(), slow.GetAsString());
+      EXPECT_EQ(fast.GetFormattedString(ntSCIENTIFIC, 12), slow.GetFormattedString(ntSCIENTIFIC, 12));
+    };
+    same(refIntFast, refIntText);
+    same(refFloatFast, refFloatText);
+    same(refArrayFast, refArrayText);
+  }
 }
 
 } // namespace
