@@ -366,6 +366,168 @@ int TController::FifoRarray(char* buffer, int count, int& received) {
   return static_cast<int>(AStatus);
 }
 
+// ---- fast transfers of the paged-register chip (register bits: EmulatedBoard.h) ----
+
+void TController::LoadFastCounter(std::uint32_t count) {
+  const std::uint32_t v = 0u - count; // two's complement: counts up to 0
+  Out8At(20, static_cast<std::uint8_t>(v));
+  Out8At(22, static_cast<std::uint8_t>(v >> 8));
+  Out8At(9, static_cast<std::uint8_t>(v >> 16));
+  Out8At(11, static_cast<std::uint8_t>(v >> 24));
+}
+
+void TController::LeavePages() {
+  Out8At(13, 0);
+  Out8At(10, 0x52);
+}
+
+int TController::FastTarray(const char* buffer, int count, bool eoi) {
+  int done = 0;
+  if (count % 2) {
+    if (eoi && count == 1)
+      SendEoiWithNext();
+    if (!PutData(static_cast<std::uint8_t>(buffer[0])))
+      return static_cast<int>(AStatus);
+    if (count == 1)
+      return static_cast<int>(AStatus);
+    done = 1;
+  }
+  Aux(0x53);
+  Out8At(13, 1);
+  Out8At(28, 16);
+  LoadFastCounter(static_cast<std::uint32_t>(count - done));
+  Out8At(2, 0);
+  Out8At(4, 0);
+  Out8At(16, 0x41);
+  Out8At(28, 4);
+  if (eoi) {
+    Out8At(26, 6);
+    Out8At(16, 0x49);
+  }
+  const auto dataPort = static_cast<std::uint16_t>((B.base_port & 0xFFE0) | 0x18);
+  auto start = Clock::now();
+  std::uint8_t state = 0;
+  for (;;) {
+    state = In8At(26);
+    if (state & 0x03)
+      break;
+    if (done < count) {
+      const int n = std::min(32, count - done);
+      Out8At(28, 8);
+      for (int i = 0; i < n; i += 2)
+        Io.Out16(dataPort, static_cast<std::uint16_t>(static_cast<std::uint8_t>(buffer[done + i]) |
+                                                      (static_cast<std::uint8_t>(buffer[done + i + 1]) << 8)));
+      Out8At(28, 4);
+      done += n;
+      start = Clock::now();
+    } else if (Elapsed(start, B.transfer_timeout)) {
+      AStatus |= stTIMEOUT;
+      break;
+    }
+  }
+  Out8At(28, 8);
+  (void)In8At(22);
+  (void)In8At(20);
+  Out8At(28, 16);
+  if (state & 0x02) { // a byte found no listener
+    Out8At(10, 0x57);
+    Out8At(13, 0x21);
+    Out8At(13, 1);
+    AStatus |= stTIMEOUT;
+  }
+  LeavePages();
+  return static_cast<int>(AStatus);
+}
+
+int TController::FastRarray(char* buffer, int count, int& received) {
+  int n = 0;
+  auto finish = [&] {
+    received = n;
+    return static_cast<int>(AStatus);
+  };
+  if (count % 2) {
+    if (!WaitIn())
+      return finish();
+    const bool end = (AFlags & kEND) != 0;
+    buffer[n++] = static_cast<char>(In(0));
+    if (end) {
+      AStatus |= stEND;
+      return finish();
+    }
+  }
+  if (!WaitIn())
+    return finish();
+  Aux(static_cast<std::uint8_t>(0x81 | B.auxra_bits)); // hold off after every byte
+  Aux(0x51);
+  if (AFlags & kEND) {
+    buffer[n++] = static_cast<char>(In(0));
+    AStatus |= stEND;
+    Aux(static_cast<std::uint8_t>(0x80 | B.auxra_bits));
+    Aux(0x03);
+    return finish();
+  }
+  buffer[n++] = static_cast<char>(In(0));
+  // The chip moves all but the last byte, which comes by itself so that END is seen on it.
+  Aux(0x53);
+  Out8At(13, 1);
+  Out8At(28, 16);
+  Out8At(16, 0x61);
+  LoadFastCounter(static_cast<std::uint32_t>(count - n - 1));
+  Out8At(10, static_cast<std::uint8_t>(0x82 | B.auxra_bits)); // hold off on END
+  Out8At(28, 4);
+  Out8At(10, 0x03);
+  const auto dataPort = static_cast<std::uint16_t>((B.base_port & 0xFFE0) | 0x18);
+  auto start = Clock::now();
+  bool end = false;
+  bool failed = false;
+  for (;;) {
+    const std::uint8_t level = In8At(28);
+    const std::uint8_t state = In8At(26);
+    if (level) {
+      for (int i = 0; i < level && n < count; ++i)
+        buffer[n++] = static_cast<char>(Io.In8(dataPort));
+      start = Clock::now();
+      continue;
+    }
+    if (state & 0x08) {
+      end = true;
+      break;
+    }
+    if (state & 0x01)
+      break;
+    if (Elapsed(start, B.transfer_timeout)) {
+      AStatus |= stTIMEOUT;
+      failed = true;
+      break;
+    }
+  }
+  Out8At(28, 8);
+  Out8At(28, 16);
+  if (end) {
+    Out8At(10, 0x55);
+    AStatus |= stEND;
+  }
+  LeavePages();
+  Aux(static_cast<std::uint8_t>(0x80 | B.auxra_bits));
+  if (failed || end) {
+    if (failed && ALib.RarrTcse(ASlot) != 0 && Cic()) {
+      Aux(0x11);
+      WaitOut();
+      Aux(0x13);
+    }
+    Aux(0x03);
+    return finish();
+  }
+  Aux(0x03);
+  if (n < count && WaitIn()) {
+    const bool lastEnd = (AFlags & kEND) != 0;
+    buffer[n++] = static_cast<char>(In(0));
+    if (lastEnd)
+      AStatus |= stEND;
+  }
+  return finish();
+}
+
 // ---- transmit ----
 
 int TController::Transmit(const char* text, int length) {
@@ -658,6 +820,8 @@ int TController::Tarray(const char* buffer, int count, bool eoi) {
     GoStandby();
   if (!TalkerActive())
     return static_cast<int>(AStatus | stNOTADDRESSED);
+  if (B.fast_chip)
+    return FastTarray(buffer, count, eoi);
   if (B.fifo_enabled)
     return FifoTarray(buffer, count, eoi);
   for (int i = 0; i < count - 1; ++i)
@@ -690,6 +854,8 @@ int TController::Rarray(char* buffer, int count, int& received) {
   Settle();
   if (!ListenerActive())
     return static_cast<int>(AStatus | stNOTADDRESSED);
+  if (B.fast_chip && count > 3)
+    return FastRarray(buffer, count, received);
   if (B.fifo_enabled)
     return FifoRarray(buffer, count, received);
   const bool takeControlAtEnd = ALib.RarrTcse(ASlot) != 0 && cic;

@@ -60,6 +60,10 @@ private:
   int FifoTarray(const char* buffer, int count, bool eoi);
   int FifoRarray(char* buffer, int count, int& received);
   int FifoBytesLeft();
+  int FastTarray(const char* buffer, int count, bool eoi);
+  int FastRarray(char* buffer, int count, int& received);
+  void LoadFastCounter(std::uint32_t count);
+  void LeavePages();
   bool Command(std::uint8_t byte) { return TakeControl() && PutCommand(byte); }
   bool ListenAddress(int address);
   bool TalkAddress(int address);

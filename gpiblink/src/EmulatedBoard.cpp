@@ -13,8 +13,116 @@ constexpr std::uint8_t kTA = 0x02, kLA = 0x04, kNATN = 0x40, kCIC = 0x80;
 constexpr std::uint8_t kHoldAll = 0x01, kHoldEnd = 0x02, kEndOnEos = 0x04, kEos8Bit = 0x10;
 } // namespace
 
-TEmulatedChip::TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords)
-    : ABus(std::move(bus)), AFifoDepth(fifoDepthWords > 0 ? static_cast<std::size_t>(fifoDepthWords) : 0) {}
+TEmulatedChip::TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords, bool pagedRegisters)
+    : ABus(std::move(bus)), AFifoDepth(fifoDepthWords > 0 ? static_cast<std::size_t>(fifoDepthWords) : 0),
+      APagedChip(pagedRegisters) {}
+
+void TEmulatedChip::PumpFast() {
+  if (!AFastRunning || AAtn)
+    return;
+  if (AFastConfig & 0x20) { // receive
+    if (!AListener || AHoldoff)
+      return;
+    while (AFastCounter != 0 && AFastFifo.size() < 32 && !AFastEnd) {
+      const auto byte = ABus->Talk();
+      if (!byte)
+        return;
+      AFastFifo.push_back(byte->Value);
+      ++AFastCounter;
+      bool end = byte->Eoi;
+      if ((AAuxA & kEndOnEos) && byte->Value == AEos)
+        end = true;
+      if (end) {
+        AFastEnd = true;
+        if (AAuxA & (kHoldAll | kHoldEnd))
+          AHoldoff = true;
+      }
+    }
+    return;
+  }
+  if (!ATalker)
+    return;
+  std::size_t sent = 0;
+  while (sent < AFastFifo.size() && AFastCounter != 0) {
+    if (!ABus->HasListeners()) {
+      AFastError = true;
+      break;
+    }
+    ++AFastCounter;
+    ABus->Data(AFastFifo[sent++], AFastCounter == 0 && (AFastConfig & 0x08));
+  }
+  AFastFifo.erase(AFastFifo.begin(), AFastFifo.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+std::uint8_t TEmulatedChip::PagedRead(unsigned reg) {
+  switch (reg) {
+  case 9: return static_cast<std::uint8_t>(AFastCounter >> 16);
+  case 11: return static_cast<std::uint8_t>(AFastCounter >> 24);
+  case 20: return static_cast<std::uint8_t>(AFastCounter);
+  case 22: return static_cast<std::uint8_t>(AFastCounter >> 8);
+  case 13: return AFastMode;
+  case 16: return AFastConfig;
+  case 24:
+  case 25: {
+    PumpFast();
+    if (AFastFifo.empty())
+      return 0;
+    const std::uint8_t b = AFastFifo.front();
+    AFastFifo.erase(AFastFifo.begin());
+    PumpFast();
+    return b;
+  }
+  case 26: {
+    PumpFast();
+    const bool sendDone = !(AFastConfig & 0x20) && AFastCounter == 0 && AFastFifo.empty();
+    const bool receiveDone = (AFastConfig & 0x20) && AFastCounter == 0;
+    return static_cast<std::uint8_t>((sendDone || receiveDone ? 0x01 : 0) | (AFastError ? 0x02 : 0) |
+                                     (AFastEnd ? 0x08 : 0));
+  }
+  case 28:
+    PumpFast();
+    return static_cast<std::uint8_t>(AFastFifo.size());
+  case 31:
+    return ABus->HasListeners() ? 0x20 : 0;
+  default:
+    return 0;
+  }
+}
+
+void TEmulatedChip::PagedWrite(unsigned reg, std::uint8_t value) {
+  switch (reg) {
+  case 9: AFastCounter = (AFastCounter & 0xFF00FFFFu) | (static_cast<std::uint32_t>(value) << 16); break;
+  case 11: AFastCounter = (AFastCounter & 0x00FFFFFFu) | (static_cast<std::uint32_t>(value) << 24); break;
+  case 20: AFastCounter = (AFastCounter & 0xFFFFFF00u) | value; break;
+  case 22: AFastCounter = (AFastCounter & 0xFFFF00FFu) | (static_cast<std::uint32_t>(value) << 8); break;
+  case 10: Auxiliary(value); break;
+  case 13: AFastMode = value; break;
+  case 16:
+    AFastConfig = value;
+    AFastError = false;
+    AFastEnd = false;
+    break;
+  case 24:
+  case 25:
+    if (AFastFifo.size() < 32)
+      AFastFifo.push_back(value);
+    PumpFast();
+    break;
+  case 26: AFastReg26 = value; break;
+  case 28:
+    if (value & 16)
+      AFastFifo.clear();
+    if (value & 8)
+      AFastRunning = false;
+    if (value & 4) {
+      AFastRunning = true;
+      PumpFast();
+    }
+    break;
+  default:
+    break;
+  }
+}
 
 void TEmulatedChip::PumpOut() {
   if (AFifoHold || !(ABoardControl & 0x2000) || !ATalker || AAtn)
@@ -141,6 +249,8 @@ void TEmulatedChip::FifoWrite(unsigned offset, std::uint16_t value) {
 
 void TEmulatedChip::Reset() {
   ACic = AAtn = ATalker = AListener = false;
+  AFastRunning = false;
+  AFastFifo.clear();
   AEoiNext = AHoldoff = ATcsOnEnd = false;
   ADataFull = ADataEnd = false;
   AIsr1Latch = 0;
@@ -171,6 +281,10 @@ void TEmulatedChip::FetchIfListening() {
 }
 
 std::uint8_t TEmulatedChip::Read(unsigned reg) {
+  if (reg >= 8)
+    return PagedRead(reg);
+  if (APagedIn && reg == 6)
+    return ASpmr;
   switch (reg) {
   case 0:
     ADataFull = false;
@@ -235,6 +349,12 @@ void TEmulatedChip::CommandOut(std::uint8_t byte) {
 }
 
 void TEmulatedChip::Write(unsigned reg, std::uint8_t value) {
+  if (reg >= 8) {
+    PagedWrite(reg, value);
+    return;
+  }
+  if (APagedIn && (reg == 2 || reg == 4))
+    return; // paged-in registers the emulation does not need
   switch (reg) {
   case 0:
     if (AAtn) {
@@ -277,6 +397,10 @@ void TEmulatedChip::Write(unsigned reg, std::uint8_t value) {
 }
 
 void TEmulatedChip::Auxiliary(std::uint8_t command) {
+  if (APagedChip && (command == 0x53 || command == 0x52)) {
+    APagedIn = command == 0x53;
+    return;
+  }
   if ((command & 0xE0) == 0x80) {
     AAuxA = command & 0x1F;
     if (!(AAuxA & (kHoldAll | kHoldEnd)))
@@ -339,9 +463,10 @@ void TEmulatedChip::Auxiliary(std::uint8_t command) {
 }
 
 TEmulatedChip& TEmulatedPorts::AddChip(std::uint16_t base, std::uint16_t step,
-                                      std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords) {
+                                      std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords,
+                                      bool pagedRegisters) {
   AChips.push_back({base, step ? step : std::uint16_t{1},
-                    std::make_unique<TEmulatedChip>(std::move(bus), fifoDepthWords)});
+                    std::make_unique<TEmulatedChip>(std::move(bus), fifoDepthWords, pagedRegisters && step <= 1)});
   return *AChips.back().Chip;
 }
 
@@ -357,7 +482,7 @@ TEmulatedPorts::TMapped* TEmulatedPorts::Find(std::uint16_t port, unsigned& reg)
   if (ALast < AChips.size()) {
     TMapped& m = AChips[ALast];
     const unsigned offset = static_cast<unsigned>(port - m.Base);
-    if (port >= m.Base && offset % m.Step == 0 && offset / m.Step < 8) {
+    if (port >= m.Base && offset % m.Step == 0 && offset / m.Step < m.Chip->Registers()) {
       reg = offset / m.Step;
       return &m;
     }
@@ -366,7 +491,7 @@ TEmulatedPorts::TMapped* TEmulatedPorts::Find(std::uint16_t port, unsigned& reg)
     if (port < m.Base)
       continue;
     const unsigned offset = port - m.Base;
-    if (offset % m.Step == 0 && offset / m.Step < 8) {
+    if (offset % m.Step == 0 && offset / m.Step < m.Chip->Registers()) {
       reg = offset / m.Step;
       ALast = static_cast<std::size_t>(&m - AChips.data());
       return &m;

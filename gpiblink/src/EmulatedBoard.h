@@ -19,6 +19,19 @@
 //   0x2004  board status: bit 3 END came with a byte of this transfer, bit 0 counter done.
 //   0x2006  board status 2: bits 7..6 = 01 (the block is there), bit 1 a listener answers.
 //   0x3000, 0x3004  strobes: empty the FIFO, end a hold-off; 0x3007: clear the board status.
+//
+// A chip may instead be a paged-register chip (pagedRegisters; registers one port apart).
+// Auxiliary 0x53 (through register 5 or 10) switches the pages in, 0x52 out; while in,
+// register 6 reads the serial poll mode register (what the fast-mode probe looks for) and
+// register 10 takes auxiliary commands. Always there at base+8..31:
+//   9, 11, 20, 22  transfer counter bits 16-23, 24-31, 0-7, 8-15: loaded with the two's
+//                  complement of the byte count, counting up to 0 as bytes move.
+//   13  mode (kept); 16 configuration: bit 5 receive (else send), bit 3 EOI with the last
+//       byte of a send; 26 write: kept; 26 read: bit 0 done (counter 0, nothing left to
+//       send), bit 1 error (no listener took a byte), bit 3 END came (receive).
+//   24, 25  the FIFO data port ((base AND 0xFFE0) OR 0x18), 32 bytes deep.
+//   28  write: 4 go, 8 stop, 16 empty the FIFO; read: bytes held in the FIFO.
+//   31  bit 5: a listener answers.
 
 #include "PortAccess.h"
 
@@ -35,7 +48,9 @@ namespace vork::gpib {
 
 class TEmulatedChip {
 public:
-  explicit TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords = 0);
+  explicit TEmulatedChip(std::shared_ptr<sim::TGpibBus> bus, int fifoDepthWords = 0,
+                         bool pagedRegisters = false);
+  unsigned Registers() const { return APagedChip ? 32 : 8; }
 
   std::uint8_t Read(unsigned reg);
   void Write(unsigned reg, std::uint8_t value);
@@ -58,6 +73,9 @@ private:
   void Reset();
   void PumpOut();
   void PumpIn();
+  void PumpFast();
+  std::uint8_t PagedRead(unsigned reg);
+  void PagedWrite(unsigned reg, std::uint8_t value);
   std::size_t FifoBytes() const { return AFifoOut.size() + AFifoIn.size(); }
 
   std::shared_ptr<sim::TGpibBus> ABus;
@@ -76,13 +94,19 @@ private:
   bool AFifoHold = false;
   std::uint16_t AFifoLevel = 0, ABoardControl = 0, AByteCounter = 0;
   bool ACounting = false, AFifoEnd = false;
+  // Paged-register chip.
+  bool APagedChip = false, APagedIn = false;
+  bool AFastRunning = false, AFastError = false, AFastEnd = false;
+  std::uint32_t AFastCounter = 0;
+  std::uint8_t AFastConfig = 0, AFastMode = 0, AFastReg26 = 0;
+  std::vector<std::uint8_t> AFastFifo;
 };
 
 class TEmulatedPorts final : public TPortAccess {
 public:
   // Puts a chip at base with registers `step` ports apart; answers it.
   TEmulatedChip& AddChip(std::uint16_t base, std::uint16_t step, std::shared_ptr<sim::TGpibBus> bus,
-                         int fifoDepthWords = 0);
+                         int fifoDepthWords = 0, bool pagedRegisters = false);
   TEmulatedChip* ChipAt(std::uint16_t base);
 
   bool Available() override { return true; }

@@ -159,7 +159,8 @@ void TLibrary::MakeBackEnd() {
     Note("emulated chip at " + Hex(at) + " with " + std::to_string(attached) + " instrument(s)");
     AEmulated->AddChip(static_cast<std::uint16_t>(at),
                        static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1)), bus,
-                       static_cast<int>(std::min<std::uint32_t>(AIni.Number(s, "SIMFIFO", 0), 1024)));
+                       static_cast<int>(std::min<std::uint32_t>(AIni.Number(s, "SIMFIFO", 0), 1024)),
+                       AIni.Number(s, "SIMPAGED", 0) != 0);
     any = true;
   }
   if (!any) {

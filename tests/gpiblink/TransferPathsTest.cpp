@@ -10,18 +10,21 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 namespace vork::gpib::test {
 namespace {
 
-enum class TPath { ByteLoop, Fifo, Ni };
+enum class TPath { ByteLoop, Fifo, FastChip, Ni };
 
 std::string PathName(const ::testing::TestParamInfo<TPath>& info) {
   switch (info.param) {
   case TPath::ByteLoop: return "ByteLoop";
   case TPath::Fifo: return "Fifo";
+  case TPath::FastChip: return "FastChip";
   case TPath::Ni: return "Ni";
   }
   return "";
@@ -43,6 +46,18 @@ protected:
       ASSERT_EQ(TLibrary::Get().Board(0).fifo_depth, 16);
       ASSERT_EQ(TLibrary::Get().Board(0).fifo_enabled, 1);
       break;
+    case TPath::FastChip: {
+      // A PCI board whose chip the fast-mode probe finds to be a paged-register chip.
+      const std::string pci = Dir() + "/pci/0000:02:03.0";
+      std::filesystem::create_directories(pci);
+      std::ofstream(pci + "/vendor") << "0x1b4d\n";
+      std::ofstream(pci + "/device") << "0x7d31\n";
+      std::ofstream(pci + "/resource") << "0 0 0\n0xe100 0xe17f 0x101\n0 0 0\n0xd100 0xd17f 0x101\n";
+      Start("[CONFIG]\nSRQPOLL=1\nNI=0\nPCIROOT=" + Dir() + "/pci\n[GPIB0]\nSIMIO=0xD100\nSIMPAGED=1\n");
+      ASSERT_EQ(ieee488_feature(3), 1);
+      ASSERT_EQ(ieee488_feature(100), 0xD100);
+      break;
+    }
     case TPath::Ni:
       Start(std::string("[CONFIG]\nNILIB=") + GPIB_STANDIN + "\n");
       Handle = ::dlopen(GPIB_STANDIN, RTLD_NOW | RTLD_LOCAL);
@@ -163,7 +178,8 @@ TEST_P(TransferPaths, SendToNobodyTimesOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TransferPaths,
-                         ::testing::Values(TPath::ByteLoop, TPath::Fifo, TPath::Ni), PathName);
+                         ::testing::Values(TPath::ByteLoop, TPath::Fifo, TPath::FastChip, TPath::Ni),
+                         PathName);
 
 } // namespace
 } // namespace vork::gpib::test
