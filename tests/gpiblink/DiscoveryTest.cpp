@@ -6,6 +6,7 @@
 #include "EmulatedBoard.h"
 #include "Library.h"
 #include "PciDiscovery.h"
+#include "PortAccess.h"
 #include "gpiblink.h"
 
 #include <filesystem>
@@ -97,6 +98,72 @@ TEST_F(DiscoveryTest, FifoSendThatMovesNothingSaysSo) {
   ieee488_transmit("UNT UNL MTA LISTEN 7", 0xFFFF, &status);
   std::string data(40, 'x');
   EXPECT_EQ(ieee488_tarray(data.data(), 40, 1, &status), GPIBLINK_TIMEOUT | GPIBLINK_NOT_ADDRESSED);
+}
+
+} // namespace
+} // namespace vork::gpib::test
+
+namespace vork::gpib::test {
+namespace {
+
+// A port space with one chip-like register 6 at `Base` + 6 that keeps only the values it is
+// told to keep (a board that answers the IO test partly, or not at all).
+class TEchoPorts final : public TPortAccess {
+public:
+  TEchoPorts(std::uint16_t base, std::vector<std::uint8_t> echoes) : Base(base), Echoes(std::move(echoes)) {}
+  bool Available() override { return true; }
+  std::uint8_t In8(std::uint16_t port) override { return port == Base + 6 ? Value : 0xFF; }
+  void Out8(std::uint16_t port, std::uint8_t value) override {
+    if (port != Base + 6)
+      return;
+    Value = 0;
+    for (auto e : Echoes)
+      if (e == value)
+        Value = value;
+  }
+  std::uint16_t In16(std::uint16_t) override { return 0xFFFF; }
+  void Out16(std::uint16_t, std::uint16_t) override {}
+
+private:
+  std::uint16_t Base;
+  std::vector<std::uint8_t> Echoes;
+  std::uint8_t Value = 0;
+};
+
+TEST_F(DiscoveryTest, TheIoTestNeedsBothEchoes) {
+  Start("[CONFIG]\nNI=0\n[GPIB0]\nIO=0x300\nSIMIO=0\nIOSTEP=1\nCLOCK=16\n");
+  TLibrary::Get().UsePorts(std::make_unique<TEchoPorts>(0x300, std::vector<std::uint8_t>{5, 0x18}));
+  EXPECT_EQ(TLibrary::Get().Board(0).base_port, 0x300);
+  EXPECT_EQ(TLibrary::Get().Board(0).clock_mhz, 16);
+  TLibrary::Get().UsePorts(std::make_unique<TEchoPorts>(0x300, std::vector<std::uint8_t>{5}));
+  EXPECT_EQ(TLibrary::Get().Board(0).base_port, 0x2B8); // not taken: the fallback
+  TLibrary::Get().UsePorts(std::make_unique<TEchoPorts>(0x300, std::vector<std::uint8_t>{0x18}));
+  EXPECT_EQ(TLibrary::Get().Board(0).base_port, 0x2B8);
+}
+
+TEST_F(DiscoveryTest, ABoardAt2B8ThatFailsTheSecondTestGivesWayToNi) {
+  ::setenv("GPIB_STANDIN_YAML", (Dir() + "/instruments.yaml").c_str(), 1);
+  Start(std::string("[CONFIG]\nNILIB=") + GPIB_STANDIN + "\n[GPIB0]\nIO=0x2B8\n");
+  EXPECT_FALSE(TLibrary::Get().Board(0).IsNi()); // the emulated chip answers both tests
+  // A chip that echoes 5 and 0x18 but not 10: the slot is taken to be NI's.
+  TLibrary::Get().UsePorts(std::make_unique<TEchoPorts>(0x2B8, std::vector<std::uint8_t>{5, 0x18}));
+  EXPECT_TRUE(TLibrary::Get().Board(0).IsNi());
+  EXPECT_EQ(TLibrary::Get().Board(0).board_code, 0);
+  ::unsetenv("GPIB_STANDIN_YAML");
+}
+
+TEST_F(DiscoveryTest, PagedChipTellsWhetherAListenerAnswers) {
+  const std::string pci = Dir() + "/pci/0000:02:03.0";
+  std::filesystem::create_directories(pci);
+  std::ofstream(pci + "/vendor") << "0x1b4d\n";
+  std::ofstream(pci + "/device") << "0x7d31\n";
+  std::ofstream(pci + "/resource") << "0 0 0\n0xe100 0xe17f 0x101\n0 0 0\n0xd100 0xd17f 0x101\n";
+  Start("[CONFIG]\nNI=0\nPCIROOT=" + Dir() + "/pci\n[GPIB0]\nSIMIO=0xD100\nSIMPAGED=1\nTIMEOUT=50\n");
+  ASSERT_EQ(ieee488_feature(3), 1);
+  EXPECT_EQ(ieee488_feature(0), 1);
+  EXPECT_EQ(ieee488_listener_present(5), 1);
+  EXPECT_EQ(ieee488_listener_present(7), 0);
+  EXPECT_EQ(TakeLog(), "C:3F C:25 C:3F C:3F C:27 C:3F");
 }
 
 } // namespace
