@@ -48,6 +48,34 @@ QPixmap NodeImage(int index) {
   }
 }
 
+QPixmap AttributeImage(int index) {
+  if (index < 0 || index > 5) return {};
+  static const char* letters[] = {"S", "I", "F"};
+  static const QColor colours[] = {QColor(150, 90, 20), QColor(30, 110, 50), QColor(40, 80, 160)};
+  const int kind = index % 3;
+  QPixmap pm = Blank(16);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colours[kind]);
+  if (index >= 3) {
+    // Arrays: a second tile behind the first.
+    p.setBrush(colours[kind].lighter(150));
+    p.drawRoundedRect(QRectF(4, 0, 12, 12), 2, 2);
+    p.setBrush(colours[kind]);
+    p.drawRoundedRect(QRectF(0, 4, 12, 12), 2, 2);
+  } else {
+    p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
+  }
+  QFont f = p.font();
+  f.setPixelSize(10);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(index >= 3 ? QRectF(0, 4, 12, 12) : QRectF(1, 1, 14, 14), Qt::AlignCenter, QString::fromLatin1(letters[kind]));
+  return pm;
+}
+
 QPixmap DefaultBlockIcon(int index) {
   QPixmap pm = Blank(32);
   QPainter p(&pm);

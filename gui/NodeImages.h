@@ -8,6 +8,9 @@ namespace vork::gui {
 
 // Tree images by index: 0 block, 1 current block, 2 blank line. Null for other indexes.
 QPixmap NodeImage(int index);
+// Attribute view images by index: 0..2 string, integer, float single variables, 3..5 the
+// same for arrays.
+QPixmap AttributeImage(int index);
 // The default icons of diagram boxes: image 0 the start block, image 1 any other block.
 QPixmap DefaultBlockIcon(int index);
 // The program's own icon.

@@ -39,7 +39,7 @@ void TNodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
   const int imageIndex = custom ? info.ImageIndex : (node ? node->ImageIndex : -1);
-  const QPixmap image = NodeImage(imageIndex);
+  const QPixmap image = Images ? Images(imageIndex) : NodeImage(imageIndex);
   if (!custom) {
     if (!image.isNull()) {
       opt.features |= QStyleOptionViewItem::HasDecoration;
@@ -88,7 +88,10 @@ QSize TNodeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
 
 TNodeView::TNodeView(TTreeModel* model, QWidget* parent) : QTreeView(parent), FModel(model) {
   setModel(model);
-  setItemDelegate(new TNodeDelegate(this));
+  FDelegate = new TNodeDelegate(this);
+  setItemDelegate(FDelegate);
+  // Nodes are always expanded, so the branch marks carry no information.
+  setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
   setHeaderHidden(true);
   setItemsExpandable(false);
   setExpandsOnDoubleClick(false);

@@ -5,6 +5,7 @@
 
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <functional>
 
 namespace vork {
 class TTreeNode;
@@ -27,6 +28,8 @@ class TNodeDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // The view's image list: node image index -> picture.
+  std::function<QPixmap(int)> Images;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
@@ -35,6 +38,7 @@ class TNodeView : public QTreeView {
   Q_OBJECT
 public:
   explicit TNodeView(TTreeModel* model, QWidget* parent = nullptr);
+  void SetImages(std::function<QPixmap(int)> images) { FDelegate->Images = std::move(images); }
   TTreeModel* TreeModel() const { return FModel; }
   TTreeNode* NodeAt(const QPoint& viewportPos) const;
   // True when pos (viewport coordinates) lies inside the row rectangle of node.
@@ -62,6 +66,7 @@ protected:
 
 private:
   TTreeModel* FModel;
+  TNodeDelegate* FDelegate;
   TNodeDragHandler* FDragHandler = nullptr;
   TTreeNode* FDragNode = nullptr;
   TTreeNode* FDragging = nullptr;

@@ -1,6 +1,8 @@
 #include "VORKForm.h"
 
 #include "AboutBox.h"
+#include "ChangeVarForm.h"
+#include "DataForm.h"
 #include "CommandDialogs.h"
 #include "CommandEntries.h"
 #include "DrawBlockEditor.h"
@@ -19,6 +21,7 @@
 #include "files/ExperimentFiles.h"
 #include "scripts/BlankScript.h"
 #include "scripts/Script.h"
+#include "variables/DataList.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +135,8 @@ TVORKForm::TVORKForm(TVORKFormOptions options)
   FPreferences = new TPreferencesForm(this);
   FEditBlockForm = new TEditBlockForm(this);
   FEditBlockForm->ShowMessage = [this](const QString& text) { UI().Message(FromQ(text)); };
+  FDataForm = new TDataForm(this);
+  FChangeVarForm = new TChangeVarForm(this);
   Timer.setInterval(500);
   Timer.setSingleShot(true);
   connect(&Timer, &QTimer::timeout, this, [this] {
@@ -389,12 +394,14 @@ void TVORKForm::BuildPanes() {
 
   FAttributeView = new TNodeView(FAttributeModel, this);
   FAttributeView->setObjectName("AttributeView");
+  FAttributeView->SetImages(&AttributeImage);
   connect(FAttributeView, &TNodeView::NodePressed, this,
           [this](TTreeNode* node, Qt::MouseButton b) { Guarded([&] { AttributeViewPressed(node, b); }); });
   connect(FAttributeView, &TNodeView::NodeDoubleClicked, this, [this](TTreeNode* node) {
     Guarded([&] {
       if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) att->Edit();
-      else if (dynamic_cast<TExpAttList*>(node->Data())) NotAvailable("Adding attributes");
+      else if (auto* data = dynamic_cast<TDataList*>(node->Data())) data->AddMany();
+      else if (dynamic_cast<TExpAttList*>(node->Data())) NotAvailable("Adding outputs and data files");
     });
   });
   connect(FAttributeView, &TNodeView::NodeKey, this,
@@ -729,13 +736,23 @@ void TVORKForm::CommandEntry(const std::string& key, bool fromInsert) {
   if (outcome == TDialogOutcome::Ok) ExperimentChanged(true);
 }
 
-void TVORKForm::AddAttributeClick(int, const char* noun) {
+void TVORKForm::AddAttributeClick(int list, const char* noun) {
   if (Running()) {
     UI().Message(std::string("Cannot add ") + noun + " while running an experiment.");
     return;
   }
+  TExpAttList* lists[] = {Pexperiment->OutputList, Pexperiment->DataSingleList, Pexperiment->DataArrayList,
+                          Pexperiment->Psingleexpfilelist, Pexperiment->Pmultiexpfilelist};
+  if (auto* data = dynamic_cast<TDataList*>(lists[list])) {
+    data->AddOne();
+    return;
+  }
   NotAvailable(QStringLiteral("Adding a ") + QString::fromLatin1(noun));
 }
+
+TDataFormView* TVORKForm::DataFormView() { return FDataForm; }
+
+TChangeVarView* TVORKForm::ChangeVarView() { return FChangeVarForm; }
 
 void TVORKForm::PreferencesClick() {
   if (Running()) {
@@ -1037,8 +1054,19 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
   QMenu menu(this);
   menu.setObjectName("AttributePopup");
   if (auto* list = dynamic_cast<TExpAttList*>(node->Data())) {
-    menu.addAction("Add", this, [this] { NotAvailable("Adding attributes"); });
-    menu.addAction("Add Many", this, [this] { NotAvailable("Adding attributes"); });
+    auto* data = dynamic_cast<TDataList*>(list);
+    menu.addAction("Add", this, [this, data] {
+      Guarded([&] {
+        if (data) data->AddOne();
+        else NotAvailable("Adding outputs and data files");
+      });
+    });
+    menu.addAction("Add Many", this, [this, data] {
+      Guarded([&] {
+        if (data) data->AddMany();
+        else NotAvailable("Adding outputs and data files");
+      });
+    });
     menu.addAction("Clear", this, [this, list] {
       list->RemoveAll(true);
       ExperimentChanged(true);
@@ -1049,7 +1077,7 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
     });
   } else if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) {
     const TAttributeType type = att->AttributeType();
-    menu.addAction("Edit", this, [att] { att->Edit(); });
+    menu.addAction("Edit", this, [this, att] { Guarded([&] { att->Edit(); }); });
     menu.addAction("Delete", this, [this, att] {
       if (att->ConfirmDelete()) {
         att->Destroy();

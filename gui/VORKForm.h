@@ -40,6 +40,8 @@ class TNodeView;
 class TDrawBlockEditor;
 class TEditBlockForm;
 class TPreferencesForm;
+class TDataForm;
+class TChangeVarForm;
 class TExperimentDragHandler;
 struct TCommandEntry;
 struct TMenuEntry;
@@ -120,6 +122,11 @@ public:
   std::string ExperimentsFolder() const override;
   std::string BlocksFolder() const override;
   void RedrawDiagram() override;
+  TDataFormView* DataFormView() override;
+  TChangeVarView* ChangeVarView() override;
+  TDataForm* DataForm() const { return FDataForm; }
+  TChangeVarForm* ChangeVarForm() const { return FChangeVarForm; }
+  TEditBlockForm* EditBlockForm() const { return FEditBlockForm; }
 
   // A feature later versions of this program add: says so.
   void NotAvailable(const QString& feature);
@@ -192,6 +199,8 @@ private:
   std::function<void()> FReap;
   TPreferencesForm* FPreferences = nullptr;
   TEditBlockForm* FEditBlockForm = nullptr;
+  TDataForm* FDataForm = nullptr;
+  TChangeVarForm* FChangeVarForm = nullptr;
   QStringList FIconFiles;
   int FMBXCards = 1;
   int FNationalCards = 1;

@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "NodeImages.h"
+#include "Screenshots.h"
 #include "SingleInstance.h"
 #include "VORKForm.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("VORK"));
   QApplication::setWindowIcon(QIcon(vork::gui::ProgramIcon(64)));
   const QStringList args = QApplication::arguments();
+  // "--screenshots FOLDER [FILE]": pictures of the window and the dialogs, then exit.
+  if (args.size() > 2 && args.at(1) == QStringLiteral("--screenshots"))
+    return vork::gui::TakeScreenshots(args.at(2), args.size() > 3 ? args.at(3) : QString()) == 0 ? 0 : 1;
   const QString file = args.size() > 1 ? args.at(1) : QString();
 
   vork::gui::TSingleInstance instance(vork::gui::TSingleInstance::DefaultKey());

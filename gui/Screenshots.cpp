@@ -1,0 +1,157 @@
+#include "Screenshots.h"
+
+#include "AboutBox.h"
+#include "AlignForm.h"
+#include "ChangeVarForm.h"
+#include "DataForm.h"
+#include "DrawBlockEditor.h"
+#include "EditBlockForm.h"
+#include "NodeView.h"
+#include "PreferencesForm.h"
+#include "QtText.h"
+#include "TreeModel.h"
+#include "VORKForm.h"
+#include "diagram/DrawParts.h"
+#include "experiment/Block.h"
+#include "experiment/Experiment.h"
+#include "scripts/BlankScript.h"
+#include "scripts/CommentScript.h"
+#include "scripts/LabelScript.h"
+#include "scripts/RepeatScript.h"
+#include "scripts/WaitScript.h"
+#include "variables/DataList.h"
+#include "variables/DataNameList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace vork::gui {
+
+namespace {
+
+template <class Cls>
+Cls* Add(TBlock* block, TScriptType type) {
+  return dynamic_cast<Cls*>(block->AddScript(type));
+}
+
+bool Save(QWidget* widget, const QString& folder, const QString& name) {
+  widget->show();
+  widget->raise();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const bool ok = widget->grab().save(QDir(folder).filePath(name + ".png"));
+  QTextStream(stdout) << (ok ? "saved " : "FAILED ") << name << ".png\n";
+  return ok;
+}
+
+} // namespace
+
+void BuildExampleExperiment(TVORKForm& form) {
+  TExperiment* x = form.Experiment();
+  TDrawParts& parts = x->Diagram();
+  TDrawBlockEditor* editor = form.BlockEditor();
+  TDrawBlock* b0 = parts.AddBlock("Block 0", 20, 20);
+  TBlock* start = x->AddBlock(b0);
+  TDrawBlock* b1 = parts.AddBlock("Measure", 200, 30);
+  TBlock* measure = x->AddBlock(b1);
+  TDrawBlock* b2 = parts.AddBlock("Finish", 200, 190);
+  TBlock* finish = x->AddBlock(b2);
+  measure->SetBlockName("Measure");
+  finish->SetBlockName("Finish");
+  parts.Connect(b0, b1);
+  TDrawLine* line = parts.Connect(b1, b2);
+  line->UpdateGeometry();
+  line->InsertBendPoint(0, {330, 140});
+
+  x->SelectBlock(start->AExpNode);
+  if (auto* c = Add<TCommentScript>(start, COMMENT)) c->SetCommentText("Measure the sample three times");
+  if (auto* w = Add<TWaitScript>(start, WAIT)) w->SetTime(100);
+  if (auto* w = Add<TWaitScript>(start, WAIT)) {
+    w->SetTime(5000);
+    w->SetCommentedOut(true);
+  }
+  x->SelectBlock(measure->AExpNode);
+  TLabelScript* label = Add<TLabelScript>(measure, LABEL);
+  if (label) label->SetLabelName("Again");
+  if (auto* w = Add<TWaitScript>(measure, WAIT)) w->SetTime(200);
+  if (auto* r = Add<TRepeatScript>(measure, REPEAT); r && label) r->SetLabelAndCount(label, 3);
+  x->SelectBlock(finish->AExpNode);
+  if (auto* c = Add<TCommentScript>(finish, COMMENT)) c->SetCommentText("All done");
+
+  auto* singles = static_cast<TDataList*>(x->DataSingleList);
+  auto* arrays = static_cast<TDataList*>(x->DataArrayList);
+  singles->CreateNamed(start, eatFLOAT, 1, "Voltage");
+  singles->CreateNamed(measure, eatINTEGER, 1, "Count");
+  arrays->CreateNamed(measure, eatFLOAT, 10, "Readings");
+  x->SelectBlock(measure->AExpNode);
+  for (TDrawBlock* box : {b0, b1, b2}) box->Render();
+  form.ExperimentChanged(true);
+  editor->Draw();
+}
+
+int TakeScreenshots(const QString& folder, const QString& file) {
+  QDir().mkpath(folder);
+  QTemporaryDir settings;
+  TVORKFormOptions options;
+  options.SettingsFile = settings.filePath("settings.ini");
+  TVORKForm form(options);
+  form.Initialise(file);
+  if (!form.Experiment()->HasBlocks()) BuildExampleExperiment(form);
+  form.resize(1400, 860);
+  form.ExperimentView()->expandAll();
+  int failures = 0;
+  auto shot = [&](QWidget* w, const char* name) {
+    if (!Save(w, folder, QString::fromLatin1(name))) ++failures;
+  };
+  shot(&form, "main-window");
+
+  TAboutBox about(&form);
+  shot(&about, "about");
+  about.hide();
+  QWidget* splash = ShowSplash();
+  shot(splash, "splash");
+  splash->close();
+  form.Preferences()->SetFolder(TPreferencesForm::fExperiment, QDir::homePath());
+  shot(form.Preferences(), "preferences");
+  form.Preferences()->hide();
+  TAlignForm align(&form);
+  shot(&align, "align-blocks");
+  align.hide();
+
+  TBlock* block = form.Experiment()->Blocks().front();
+  form.EditBlockForm()->Load(ToQ(block->BlockName), QString(), block->IsStartBlock, false);
+  shot(form.EditBlockForm(), "edit-experiment-block");
+  form.EditBlockForm()->hide();
+
+  auto* singles = static_cast<TDataList*>(form.Experiment()->DataSingleList);
+  TDataFormPresenter variable(*singles, nullptr);
+  variable.VarName = "Temperature";
+  variable.IniValue = "21.5";
+  variable.Type = eatFLOAT;
+  form.DataForm()->Preview(variable);
+  shot(form.DataForm(), "variables");
+  form.DataForm()->hide();
+  auto* arrays = static_cast<TDataList*>(form.Experiment()->DataArrayList);
+  TDataFormPresenter array(*arrays, nullptr);
+  array.VarName = "Spectrum";
+  array.Type = eatFLOAT;
+  array.ArraySize = "100";
+  form.DataForm()->Preview(array);
+  shot(form.DataForm(), "variables-array");
+  form.DataForm()->hide();
+
+  std::vector<TData*> offered;
+  singles->GetAllVariables(offered);
+  TChangeVarPresenter change(form.UI(), singles->DataNameList(), offered, true);
+  form.ChangeVarForm()->Preview(change);
+  shot(form.ChangeVarForm(), "rename-or-reassign");
+  form.ChangeVarForm()->hide();
+
+  form.FloatClick();
+  shot(form.FloatingStartStop(), "floating-start-stop");
+  form.FloatClick();
+  return failures;
+}
+
+} // namespace vork::gui
