@@ -16,28 +16,28 @@ bool IsFloat(char type) {
 
 } // namespace
 
-std::string FormatValue(const std::string& value, const std::string& spec) {
-  if (spec.empty())
+std::string FormatValue(const std::string& value, const std::string& format) {
+  if (format.empty())
     return value;
   // [[fill]align][sign][0][width][.precision][type]; fill and align are dropped.
   std::size_t i = 0;
-  if (spec.size() >= 2 && (spec[1] == '<' || spec[1] == '>' || spec[1] == '^'))
+  if (format.size() >= 2 && (format[1] == '<' || format[1] == '>' || format[1] == '^'))
     i = 2;
-  else if (spec[0] == '<' || spec[0] == '>' || spec[0] == '^')
+  else if (format[0] == '<' || format[0] == '>' || format[0] == '^')
     i = 1;
   std::string flags;
-  while (i < spec.size() && (spec[i] == '+' || spec[i] == '-' || spec[i] == ' ' || spec[i] == '0'))
-    flags += spec[i++];
+  while (i < format.size() && (format[i] == '+' || format[i] == '-' || format[i] == ' ' || format[i] == '0'))
+    flags += format[i++];
   std::string width;
-  while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-    width += spec[i++];
+  while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+    width += format[i++];
   std::string precision;
-  if (i < spec.size() && spec[i] == '.') {
+  if (i < format.size() && format[i] == '.') {
     ++i;
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-      precision += spec[i++];
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+      precision += format[i++];
   }
-  char type = i < spec.size() ? spec[i] : 's';
+  char type = i < format.size() ? format[i] : 's';
   std::string fmt = "%" + flags + width + (precision.empty() ? "" : "." + precision);
   char buffer[512];
   if (IsInteger(type)) {
@@ -77,18 +77,18 @@ std::string ExpandTemplate(const std::string& templ,
       break;
     }
     std::string field = templ.substr(i + 1, close - i - 1);
-    std::string spec;
-    // The spec follows the last ':' ("counter:n:.2f"); a plain ":.2f" has an empty name.
+    std::string format;
+    // The format follows the last ':' ("counter:n:.2f"); a plain ":.2f" has an empty name.
     const std::size_t colon = field.rfind(':');
     if (colon != std::string::npos) {
       const std::string head = field.substr(0, colon);
       const bool named = head == "counter" || head == "noise";
       if (!named) {
-        spec = field.substr(colon + 1);
+        format = field.substr(colon + 1);
         field = head;
       }
     }
-    out += FormatValue(lookup(field), spec);
+    out += FormatValue(lookup(field), format);
     i = close;
   }
   return out;

@@ -7,11 +7,11 @@
 
 namespace vork::sim {
 
-// Formats one value with a Python-style format spec (the part after ':'), e.g. ".3f", "d",
-// "+08.2e", "s". An empty spec prints the text unchanged.
-std::string FormatValue(const std::string& value, const std::string& spec);
+// Formats one value with a Python-style format (the part after ':'), e.g. ".3f", "d",
+// "+08.2e", "s". An empty format prints the text unchanged.
+std::string FormatValue(const std::string& value, const std::string& format);
 
-// Expands every {field} or {field:spec} in the template: the field name (empty for the plain
+// Expands every {field} or {field:format} in the template: the field name (empty for the plain
 // "{}") goes to lookup, which answers the value text; "{{" and "}}" stand for braces.
 std::string ExpandTemplate(const std::string& templ,
                            const std::function<std::string(const std::string& field)>& lookup);
