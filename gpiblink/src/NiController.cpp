@@ -48,6 +48,8 @@ void TNiController::Initialize(int ownAddress, int level) {
   AHandle = B.ni_handle = Ni.Call().ibfind(name.c_str());
   if (AHandle < 0)
     return;
+  // A time-out set before the board was first used applies from the start.
+  Ni.Call().ibtmo(AHandle, NiTimeoutCode(B.transfer_timeout));
   Ni.Call().ibpad(AHandle, ownAddress);
   if (level != 2) {
     Ni.Call().ibrsc(AHandle, 1);

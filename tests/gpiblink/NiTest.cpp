@@ -193,6 +193,13 @@ TEST_F(NiTest, SetTimeoutChoosesTheNiCode) {
     EXPECT_EQ(TimeoutCode(0), c.Code) << c.Ms;
   }
   EXPECT_EQ(NiTimeoutCode(1000), 11);
+  // A time-out set before the board's first use reaches NI when the board starts.
+  TLibrary::Restart();
+  ieee488_settimeout(100);
+  EXPECT_EQ(TimeoutCode(0), 17); // the board not used yet: still the last code
+  int status = -1;
+  ieee488_transmit("UNT", 0xFFFF, &status);
+  EXPECT_EQ(TimeoutCode(0), 9);
   EXPECT_EQ(NiAddress(5), 5);
   EXPECT_EQ(NiAddress(1205), 0x650C);
 }
