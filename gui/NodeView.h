@@ -47,6 +47,7 @@ public:
   void FollowSelection();
   // Enables dragging nodes (after 10 pixels of movement); not owned.
   void SetDragHandler(TNodeDragHandler* handler) { FDragHandler = handler; }
+  TNodeDragHandler* DragHandler() const { return FDragHandler; }
 
 signals:
   // A press on a node (or on nothing: null) with the button that was pressed.
