@@ -168,3 +168,51 @@ TEST_F(DiscoveryTest, PagedChipTellsWhetherAListenerAnswers) {
 
 } // namespace
 } // namespace vork::gpib::test
+
+namespace vork::gpib::test {
+namespace {
+
+// Micro Channel adapter slots behind port 0x96: slot 2 holds a 0x7D31 adapter and slot 5 a
+// 0x7D32 adapter, with the given option bytes at port 0x103.
+class TMicroChannelPorts final : public TPortAccess {
+public:
+  bool Available() override { return true; }
+  std::uint8_t In8(std::uint16_t port) override {
+    const int slot = (Select & 8) ? Select & 7 : -1;
+    switch (port) {
+    case 0x96: return Select;
+    case 0x100: return slot == 2 ? 0x31 : slot == 5 ? 0x32 : 0xFF;
+    case 0x101: return slot == 2 || slot == 5 ? 0x7D : 0xFF;
+    case 0x103: return slot == 2 ? 0x03 : slot == 5 ? 0x30 : 0xFF;
+    default: return 0xFF;
+    }
+  }
+  void Out8(std::uint16_t port, std::uint8_t value) override {
+    if (port == 0x96)
+      Select = value;
+  }
+  std::uint16_t In16(std::uint16_t) override { return 0xFFFF; }
+  void Out16(std::uint16_t, std::uint16_t) override {}
+  std::uint8_t Select = 0;
+};
+
+TEST_F(DiscoveryTest, MicroChannelAdaptersOnlyWhenAskedFor) {
+  Start("[CONFIG]\nNI=0\n");
+  TLibrary::Get().UsePorts(std::make_unique<TMicroChannelPorts>());
+  EXPECT_EQ(TLibrary::Get().Board(0).mca_id, 0); // not asked: port 0x96 untouched
+  EXPECT_EQ(TLibrary::Get().Board(0).base_port, 0x2B8);
+
+  Start("[CONFIG]\nNI=0\nMCASCAN=1\n");
+  TLibrary::Get().UsePorts(std::make_unique<TMicroChannelPorts>());
+  const TBoard& a = TLibrary::Get().Board(0);
+  const TBoard& b = TLibrary::Get().Board(1);
+  EXPECT_EQ(a.mca_id, 0x7D31);
+  EXPECT_EQ(a.mca_slot, 2);
+  EXPECT_EQ(a.base_port, 0x2A8 + 0x10); // bit 0: 0x2A8, bit 1: +0x10
+  EXPECT_EQ(b.mca_id, 0x7D32);
+  EXPECT_EQ(b.base_port, 0x2B8 + 0x100); // bit 4: 0x2B8, bit 5: +0x100
+  EXPECT_EQ(ieee488_board_present(), 2);
+}
+
+} // namespace
+} // namespace vork::gpib::test
