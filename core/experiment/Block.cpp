@@ -98,9 +98,16 @@ void TBlock::SetLinkFromFile(TBlock* block) {
   PdecScript->SetBlocksFromFile(Pnextblock, block);
 }
 
+TTreeNode* TBlock::EndInsertionNode() const {
+  // The Decision stays the block's last command: a line added at the end goes before it.
+  TTreeNode* blank = Pblankscript ? Pblankscript->AExpNode : nullptr;
+  if (PdecScript && (!blank || blank->GetPrevSibling() == PdecScript->AExpNode)) return PdecScript->AExpNode;
+  return blank;
+}
+
 TScript* TBlock::AddScript(TScriptType type) {
   VORK_ASSERT(Pblankscript);
-  TTreeNode* node = Powner->ExperimentView().Insert(Pblankscript->AExpNode, "none");
+  TTreeNode* node = Powner->ExperimentView().Insert(EndInsertionNode(), "none");
   TScript* script = CreateScript(type, node);
   Powner->ExperimentView().Select(Pblankscript->AExpNode);
   return script;
@@ -139,8 +146,9 @@ void TBlock::DeleteScript(TScript* script) {
 
 void TBlock::AppendScript(TScript* script) {
   VORK_ASSERT(script);
-  if (Pblankscript && script != Pblankscript)
-    script->AExpNode->MoveTo(Pblankscript->AExpNode, TNodeAttachMode::naInsert);
+  TTreeNode* before = EndInsertionNode();
+  if (before && script != Pblankscript && before != script->AExpNode)
+    script->AExpNode->MoveTo(before, TNodeAttachMode::naInsert);
   else
     script->AExpNode->MoveTo(AExpNode, TNodeAttachMode::naAddChild);
   script->SetBlock();

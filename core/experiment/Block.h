@@ -78,6 +78,9 @@ public:
   static TBlock* FromNode(const TTreeNode* node);
 
 private:
+  // Where a line added at the end of the block goes: before the blank line, or before the
+  // Decision when the blank line follows it.
+  TTreeNode* EndInsertionNode() const;
   void WriteScriptList(TWriteFile& writer, bool blockFile);
   void ReadScriptList(TReadFile& reader, bool blockFile);
 };

@@ -254,6 +254,11 @@ TEST_F(FlowBranchTest, ASecondLinkMakesTheDecisionAndUnlinkingRemovesIt) {
   EXPECT_EQ(d->AExpNode->GetPrevSibling(), first->AExpNode);
   EXPECT_EQ(b1->AExpNode->GetLastChild(), X.Pblankscript->AExpNode);
   EXPECT_EQ(d->GetText(), "Decision: Not Defined");
+  // Lines added at the end of the block go before the Decision, which stays last.
+  X.SelectBlock(b1->AExpNode);
+  TScript* added = b1->AddScript(WAIT);
+  EXPECT_EQ(added->AExpNode->GetNextSibling(), d->AExpNode);
+  added->Destroy();
   X.Diagram().Connect(b2->Pdrawblock, b3->Pdrawblock); // three must be reachable
 
   // Without a condition the run is refused.
