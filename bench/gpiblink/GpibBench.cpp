@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <memory>
@@ -21,20 +22,29 @@ using vork::gpib::TLibrary;
 
 constexpr int kMegabyte = 1 << 20;
 
-// fifoWords 0: no configuration file, the plain emulated board at 0x2B8 with an empty bus;
-// otherwise the board carries a FIFO block of that many words and FIFO transfers are on.
-vork::sim::TGpibBus& StartLibrary(int fifoWords = 0) {
-  if (fifoWords) {
-    const std::string path = "/tmp/gpiblink-bench-" + std::to_string(::getpid()) + ".ini";
-    std::ofstream(path) << "[CONFIG]\nNI=0\n[GPIB0]\nSIMFIFO=" << fifoWords << "\n";
-    ::setenv("MBX488_INI", path.c_str(), 1);
-  } else {
+// path 0: no configuration file, the plain emulated board at 0x2B8 with an empty bus;
+// path 1: the board carries a FIFO block of 512 words and FIFO transfers are on;
+// path 2: a PCI board with a paged-register chip (fast transfers).
+vork::sim::TGpibBus& StartLibrary(int path = 0) {
+  const std::string dir = "/tmp/gpiblink-bench-" + std::to_string(::getpid());
+  if (path == 0) {
     ::setenv("MBX488_INI", "/nonexistent/MBX488.INI", 1);
+  } else {
+    std::filesystem::create_directories(dir + "/pci/0000:02:03.0");
+    std::ofstream(dir + "/pci/0000:02:03.0/vendor") << "0x1b4d\n";
+    std::ofstream(dir + "/pci/0000:02:03.0/device") << "0x7d31\n";
+    std::ofstream(dir + "/pci/0000:02:03.0/resource")
+        << "0 0 0\n0xe100 0xe17f 0x101\n0 0 0\n0xd100 0xd17f 0x101\n";
+    std::ofstream(dir + "/MBX488.INI")
+        << "[CONFIG]\nNI=0\n" << (path == 2 ? "PCIROOT=" + dir + "/pci\n" : "PCIROOT=/nonexistent\n")
+        << "[GPIB0]\n" << (path == 1 ? "SIMFIFO=512\n" : "SIMIO=0xD100\nSIMPAGED=1\n");
+    ::setenv("MBX488_INI", (dir + "/MBX488.INI").c_str(), 1);
   }
   TLibrary::Restart();
   ieee488_initialize(21, 0);
-  if (fifoWords)
+  if (path == 1)
     ieee488_enable_488ex(1);
+  std::filesystem::remove_all(dir);
   ieee488_settimeout(1000);
   auto& bus = *TLibrary::Get().EmulatedBus(0);
   vork::sim::TDeviceDef sink;
@@ -57,8 +67,8 @@ void BM_Tarray1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kMegabyte);
 }
-// Argument: FIFO depth in words (0: the chip's byte loop).
-BENCHMARK(BM_Tarray1MB)->Arg(0)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: 0 the chip's byte loop, 1 the FIFO block, 2 the paged-register chip.
+BENCHMARK(BM_Tarray1MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Rarray1MB(benchmark::State& state) {
   auto& bus = StartLibrary(static_cast<int>(state.range(0)));
@@ -76,7 +86,7 @@ void BM_Rarray1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kMegabyte);
 }
-BENCHMARK(BM_Rarray1MB)->Arg(0)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rarray1MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Transmit(benchmark::State& state, const char* text) {
   StartLibrary();
