@@ -2,6 +2,9 @@
 
 #include "AboutBox.h"
 #include "AlignForm.h"
+#include "CalculateScriptForm.h"
+#include "IncrementForm.h"
+
 #include "ChangeVarForm.h"
 #include "DataForm.h"
 #include "DrawBlockEditor.h"
@@ -24,6 +27,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -147,6 +152,36 @@ int TakeScreenshots(const QString& folder, const QString& file) {
   form.ChangeVarForm()->Preview(change);
   shot(form.ChangeVarForm(), "rename-or-reassign");
   form.ChangeVarForm()->hide();
+
+  // The command dialogs open modally: a timer inside their event loop takes the picture
+  // and closes them again.
+  auto modal = [&](const char* name, const std::function<void(QWidget*)>& fill, const std::function<void()>& open) {
+    auto* poll = new QTimer(&form);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &form, [&, poll, name] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll->stop();
+      poll->deleteLater();
+      fill(dialog);
+      shot(dialog, name);
+      dialog->reject();
+    });
+    poll->start();
+    open();
+  };
+  modal(
+      "calculator",
+      [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("CalculateEdit")) edit->setText("Count*2+sin(0.5)");
+      },
+      [&] { form.CommandEntry("Calculate"); });
+  modal(
+      "increment",
+      [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("IncEdit")) edit->setText("1");
+      },
+      [&] { form.CommandEntry("Increment"); });
 
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");

@@ -532,6 +532,8 @@ void TVORKForm::FileCall(const std::function<void()>& call) {
   }
   FInFileCall = false;
   Attach(&FFiles->Experiment());
+  // Commands read from a file show their own texts, not the placeholder of their node.
+  for (TBlock* block : Pexperiment->Blocks()) block->RefreshTexts(false);
   RebuildReopenMenu();
 }
 
