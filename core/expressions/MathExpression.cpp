@@ -86,6 +86,11 @@ void TMathExpression::Read(TReadFile& reader) {
   AStringList = std::move(pieces);
 }
 
+void TMathExpression::CheckAfterLoad(const std::string& message) const {
+  for (const TPiece& piece : AStringList)
+    if (piece.Variable && !ReferenceSelectsValue(*piece.Variable)) throw EReadError(message);
+}
+
 std::unique_ptr<TMathExpressionCopy> TMathExpression::MakeCopy(TCopyScript* copyscript) const {
   auto copy = std::make_unique<TMathExpressionCopy>();
   for (const TPiece& piece : AStringList)

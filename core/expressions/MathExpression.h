@@ -61,6 +61,10 @@ public:
   // Replaces the pieces from reader (references wait for their variables' records).
   void Read(TReadFile& reader);
 
+  // After loading: every variable piece must name a variable (and an element); EReadError
+  // with message otherwise.
+  void CheckAfterLoad(const std::string& message) const;
+
   // Reference copies belong to copyscript.
   std::unique_ptr<TMathExpressionCopy> MakeCopy(TCopyScript* copyscript) const;
   void SetUpFromCopy(const TMathExpressionCopy& copy);

@@ -149,7 +149,14 @@ std::unique_ptr<TVRKMathCopy> TVariableOperand::MakeCopy(TCopyScript* copyscript
 }
 
 void TVariableOperand::CheckAfterLoad() const {
-  if (!Pvariable->IsBound()) throw EReadError(kMsgOperandNotDefined);
+  if (!ReferenceSelectsValue(*Pvariable)) throw EReadError(kMsgOperandNotDefined);
+}
+
+bool ReferenceSelectsValue(const TVariableData& reference) {
+  if (!reference.IsBound()) return false;
+  if (!reference.IsArray()) return true;
+  const TVariableArrayIndex* index = static_cast<const TVariableDataArray&>(reference).ArrayIndexIfAny();
+  return index && (index->IndexVariable() || index->Index >= 0);
 }
 
 std::unique_ptr<TVORKOperand> TVORKOperand::Read(TReadFile& reader, TOperandCode code, TScript* owner, int depth) {

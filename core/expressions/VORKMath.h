@@ -240,6 +240,7 @@ public:
   void CheckAfterLoad() const override;
 
   TVariableData& Reference() const { return *Pvariable; }
+  TScript* Owner() const { return Powner; }
 
 private:
   std::unique_ptr<TVariableData> Pvariable;
@@ -254,6 +255,9 @@ private:
 // time: this is the innermost read of every evaluation.
 double ReadNumber(TVariableDataSingle& reference);
 double ReadNumber(TVariableDataArray& reference);
+// Whether a reference read from a file can be read: bound, and for an array with an index
+// (a variable or a constant; the entire array is no value).
+bool ReferenceSelectsValue(const TVariableData& reference);
 // The element an array reference selects now (the index variable's value, or the constant).
 std::int32_t ReadElementIndex(TVariableDataArray& reference);
 

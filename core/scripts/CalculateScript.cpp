@@ -140,8 +140,11 @@ void TCalculateScript::ReadScript(TReadFile& reader) {
 }
 
 void TCalculateScript::VerifyRead() {
-  if (!Pstoredvariable || !Pstoredvariable->IsBound() || !Pmathlist) throw EReadError(kMsgCalculateNotDefined);
+  // The result goes into one variable or one element, never a whole array.
+  if (!Pstoredvariable || !ReferenceSelectsValue(*Pstoredvariable) || !Pmathlist)
+    throw EReadError(kMsgCalculateNotDefined);
   Pmathlist->CheckAfterLoad();
+  if (AExpression) AExpression->CheckAfterLoad(kMsgOperandNotDefined);
 }
 
 std::string TCalculateScript::GetText() {

@@ -15,7 +15,7 @@ namespace vork {
 class TCopyVariableData;
 class TData;
 class TMathExpression;
-class TMathExpressionCopy;
+struct TMathExpressionCopy;
 class TTreeNode;
 class TVariableData;
 class TVORKMathList;

@@ -207,6 +207,40 @@ TEST_F(CalculateTest, RecordNeedsItsVariables) {
   }
 }
 
+TEST_F(CalculateTest, AWholeArrayInAnExpressionIsARefusedRecord) {
+  const std::string path = ::testing::TempDir() + "/calculate-whole-array.bin";
+  {
+    TWriteFile w(path);
+    w.WriteInt32(100); // the command's id
+    w.WriteByte(0);
+    w.WriteInt32(0);   // no text pieces
+    w.WriteInt32(1);   // one entry: the variable operand A with neither index kind
+    w.WriteInt32(vorkmtOPERAND);
+    w.WriteInt32(ocVARIABLE);
+    w.WriteByte(1);
+    w.WriteInt32(150);
+    w.WriteByte(0);
+    w.WriteByte(0);
+    w.WriteByte(0); // stored into a single variable
+    w.WriteInt32(151);
+    w.Commit();
+  }
+  auto* loaded = static_cast<TCalculateScript*>(B->AddScript(CALCULATE));
+  TReadFile reader(path);
+  reader.Version = VORKVersion.CurrentVersion();
+  loaded->ReadScript(reader);
+  for (TVariable* ref : std::vector<TVariable*>(reader.VariableList())) {
+    ref->ResolveReference(A, 150);
+    ref->ResolveReference(N, 151);
+  }
+  try {
+    loaded->VerifyRead();
+    ADD_FAILURE() << "no read error";
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "Calculate script integer operand not defined...Aborting read");
+  }
+}
+
 TEST_F(CalculateTest, BrokenRecordsAreReadErrors) {
   auto record = [&](const std::function<void(TWriteFile&)>& fill) {
     const std::string path = ::testing::TempDir() + "/calculate-broken.bin";
