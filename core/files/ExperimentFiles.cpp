@@ -112,12 +112,16 @@ bool TExperimentFiles::Open() {
 }
 
 bool TExperimentFiles::ReadExperimentFile(const std::string& path) {
+  TReadFile reader(path);
+  return ReadExperimentFrom(reader);
+}
+
+bool TExperimentFiles::ReadExperimentFrom(TReadFile& reader) {
   FHost->ClearDevices();
   ReplaceExperiment();
   TExperiment& x = *FExperiment;
   std::vector<TDrawBlock*> boxes;
   try {
-    TReadFile reader(path);
     if (reader.ReadString() != kExperimentMagic) throw EReadError("Bad experiment file...aborting read");
     ReadVersion(reader);
     x.Diagram().ReadSection(reader, boxes);
@@ -172,12 +176,17 @@ TBlock* TExperimentFiles::OpenBlock() {
 }
 
 TBlock* TExperimentFiles::ReadBlockFile(const std::string& path, int x, int y) {
+  TReadFile reader(path);
+  return ReadBlockFrom(reader, x, y);
+}
+
+TBlock* TExperimentFiles::ReadBlockFrom(TReadFile& reader, int x, int y) {
   TExperiment& ex = *FExperiment;
   const bool hadNoBlocks = !ex.HasBlocks();
   TDrawBlock* box = nullptr;
   TBlock* block = nullptr;
+  const std::string& path = reader.FileName();
   try {
-    TReadFile reader(path);
     if (reader.ReadString() != kBlockMagic) throw EReadError("Bad block file...aborting read");
     ReadVersion(reader);
     box = ex.Diagram().AddBlock("none", x, y);

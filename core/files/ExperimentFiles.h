@@ -14,6 +14,7 @@ namespace vork {
 class TBlock;
 class TExperiment;
 class TExperimentHost;
+class TReadFile;
 
 inline constexpr const char* kExperimentMagic = "VORK Experiment";
 inline constexpr const char* kBlockMagic = "VORK Block";
@@ -45,11 +46,14 @@ public:
   // Replaces the experiment with the file's. On failure shows the reason and leaves a new
   // empty experiment.
   bool ReadExperimentFile(const std::string& path);
+  // The same from a reader already open (bytes in memory for tests and fuzzing).
+  bool ReadExperimentFrom(TReadFile& reader);
   // Save Block (path: the block's file when it exists) and Save Block As (path empty).
   bool SaveBlockFile(TBlock* block, const std::string& path);
   // Adds the block of a block file, its box at (x, y); null on failure (the experiment is
   // then unchanged).
   TBlock* ReadBlockFile(const std::string& path, int x, int y);
+  TBlock* ReadBlockFrom(TReadFile& reader, int x, int y);
   // Open Block: asks for the file; the box goes to (0, 0).
   TBlock* OpenBlock();
   // Offers to save a modified experiment.
