@@ -1,5 +1,5 @@
 // Expression evaluation with changing variable values, against muparser doing the same
-// arithmetic; and a loop of Calculate, Increment and Repeat through the real runner,
+// arithmetic; and a loop of Calculate, Increment and Repeat Until through the real runner,
 // against the same loop written in python3 and timed in the same run.
 //
 // Run: build-bench/bench/expressions/vork_bench_expressions
@@ -18,7 +18,7 @@
 #include "scripts/CalculateScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/LabelScript.h"
-#include "scripts/RepeatScript.h"
+#include "scripts/RepeatUntilScript.h"
 #include "values/Value.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
@@ -183,8 +183,8 @@ BENCHMARK(BM_CalculateExecute);
 
 constexpr std::int32_t kLoopCount = 1000000;
 
-// Label L; Calculate(RESULT=C*2+1); Increment C by 1; Repeat L 1,000,000 times, started
-// with Start as the window does. Four commands run per pass (the Label included).
+// Label L; Calculate(RESULT=C*2+1); Increment C by 1; Repeat L Until C >= 1,000,000,
+// started with Start as the window does. Four commands run per pass (the Label included).
 void BM_RunnerLoop(benchmark::State& state) {
   TBenchExperiment e;
   auto* counter = static_cast<TDataSingle*>(e.X.DataSingleList->CreateNamed(e.B, eatINTEGER, 1, "C"));
@@ -193,7 +193,9 @@ void BM_RunnerLoop(benchmark::State& state) {
   label->SetLabelName("L");
   e.Calculate("C*2+1");
   static_cast<TIncrementScript*>(e.B->AddScript(INCREMENT))->SetIncrement(counter, "1");
-  static_cast<TRepeatScript*>(e.B->AddScript(REPEAT))->SetLabelAndCount(label, kLoopCount);
+  auto* until = static_cast<TRepeatUntilScript*>(e.B->AddScript(REPUNTIL));
+  until->SetLabel(label);
+  until->SetConstantCondition(counter, std::to_string(kLoopCount), GREATEREQUAL);
   TRunController run(e.Host);
   run.SetExperiment(&e.X);
   for (auto _ : state) {
@@ -214,11 +216,13 @@ void BM_PythonLoop(benchmark::State& state) {
                               " -c \"import time\n"
                               "t=time.perf_counter()\n"
                               "c=0\n"
-                              "for _ in range(" +
-                              std::to_string(kLoopCount) +
-                              "):\n"
+                              "while True:\n"
                               "    result=float(c*2+1)\n"
                               "    c+=1\n"
+                              "    if c>=" +
+                              std::to_string(kLoopCount) +
+                              ":\n"
+                              "        break\n"
                               "print(time.perf_counter()-t)\"";
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
