@@ -1,11 +1,19 @@
 #include "CommandDialogs.h"
 
 #include "CalculateScriptForm.h"
+#include "FlowForms.h"
 #include "IncrementForm.h"
 #include "dialogs/CalculatorPresenter.h"
 #include "dialogs/IncrementPresenter.h"
 #include "experiment/Experiment.h"
 #include "scripts/CalculateScript.h"
+#include "scripts/CommentScript.h"
+#include "scripts/DecScript.h"
+#include "scripts/IfThenScript.h"
+#include "scripts/LabelScript.h"
+#include "scripts/RepeatScript.h"
+#include "scripts/RepeatUntilScript.h"
+#include "scripts/WaitScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/ScriptType.h"
 
@@ -29,6 +37,16 @@ TDialogOutcome Outcome(int result) {
   return result == mrOk ? TDialogOutcome::Ok : TDialogOutcome::Cancelled;
 }
 
+// The flow dialogs: one presenter class, one command class, one form.
+template <class Presenter, class Script, class Form>
+TDialogOutcome Simple(QWidget* parent, TExperiment& experiment, TScript* existing, const char* name) {
+  Presenter presenter(experiment.Owner());
+  auto* form = DialogOf<Form>(parent, name);
+  const int result = existing ? presenter.ExecuteEdit(*static_cast<Script*>(existing), form)
+                              : presenter.ExecuteAdd(experiment, form);
+  return Outcome(result);
+}
+
 } // namespace
 
 TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int scriptType, TScript* existing) {
@@ -50,6 +68,20 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TIncrementScript*>(existing), form)
                                 : presenter.ExecuteAdd(experiment, form);
     return Outcome(result);
+  }
+  case WAIT: return Simple<TWaitPresenter, TWaitScript, TTextForm>(parent, experiment, existing, "TextForm");
+  case LABEL: return Simple<TLabelPresenter, TLabelScript, TTextForm>(parent, experiment, existing, "TextForm");
+  case COMMENT: return Simple<TCommentPresenter, TCommentScript, TTextForm>(parent, experiment, existing, "TextForm");
+  case REPEAT: return Simple<TRepeatPresenter, TRepeatScript, TRepeatForm>(parent, experiment, existing, "RepeatForm");
+  case REPUNTIL:
+    return Simple<TRepeatUntilPresenter, TRepeatUntilScript, TConditionForm>(parent, experiment, existing, "ConditionForm");
+  case IFTHEN: return Simple<TIfThenPresenter, TIfThenScript, TConditionForm>(parent, experiment, existing, "ConditionForm");
+  case DECISION: {
+    // A Decision is made by a second link on the diagram, never added from a menu.
+    if (!existing) return TDialogOutcome::NoDialog;
+    TDecisionPresenter presenter(host);
+    auto* form = DialogOf<TConditionForm>(parent, "ConditionForm");
+    return Outcome(presenter.ExecuteEdit(*static_cast<TDecScript*>(existing), form));
   }
   default: return TDialogOutcome::NoDialog; // commands whose dialogs are not built yet
   }

@@ -21,6 +21,8 @@
 #include "files/ExperimentFiles.h"
 #include "scripts/BlankScript.h"
 #include "scripts/Script.h"
+#include "run/ExperimentThread.h"
+#include "variables/Data.h"
 #include "variables/DataList.h"
 
 #include <QApplication>
@@ -813,6 +815,24 @@ void TVORKForm::ShrinkClick() {
 
 void TVORKForm::ShowCurrentValueBox(bool show) { FCurrentValueBox->setVisible(show); }
 
+void TVORKForm::ShowCurrentValue(TData* variable) {
+  if (!variable) return;
+  auto show = [this, variable] {
+    const QString text = ToQ(variable->DisplayText() + " " + variable->GetValueString());
+    if (variable->IsArray()) {
+      // One line per element, before the lines already there.
+      const QStringList lines = text.split(QLatin1Char(','));
+      for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) FCurrentValueBox->insertItem(0, lines[i]);
+    } else {
+      FCurrentValueBox->insertItem(0, text);
+    }
+    ShowCurrentValueBox(true);
+  };
+  // During a run the worker waits while the value is read.
+  if (TExperimentThread* thread = FRun->ExperimentThread()) thread->SyncShowValue(show);
+  else show();
+}
+
 void TVORKForm::FileMenuAboutToShow() {
   const bool running = Running();
   for (QAction* a : FFileMenu->actions()) a->setEnabled(!running);
@@ -1090,7 +1110,7 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
     if (type == OUTPUT || type == DATASINGLE || type == DATAARRAY)
       menu.addAction("Plot", this, [this] { CommandEntry("Plot"); })->setEnabled(!running);
     if (type == DATASINGLE || type == DATAARRAY)
-      menu.addAction("Show Current Value", this, [this] { NotAvailable("The current value of a variable"); });
+      menu.addAction("Show Current Value", this, [this, att] { ShowCurrentValue(dynamic_cast<TData*>(att)); });
     if (type != OUTPUT) menu.addAction("Output To File", this, [this] { CommandEntry("OutputToFile"); });
     if (type == MULTIEXPFILE) menu.addAction("Create New File", this, [this] { CommandEntry("CreateNewFile"); });
   }

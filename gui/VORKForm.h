@@ -31,6 +31,7 @@ class TExperimentFiles;
 class TBlock;
 class TScript;
 class TTreeNode;
+class TData;
 } // namespace vork
 
 namespace vork::gui {
@@ -167,6 +168,11 @@ private:
   int EditBlock(TBlock& block);
   int EditScript(TScript& script);
   void ShowCurrentValueBox(bool show);
+public:
+  // The current-value box: the variable's display name and current value at the top.
+  void ShowCurrentValue(TData* variable);
+  QListWidget* CurrentValueBox() const { return FCurrentValueBox; }
+private:
   void Guarded(const std::function<void()>& action);
 
   TQtUserInterface FQtUI;

@@ -4,6 +4,7 @@
 #include "CalculateScriptForm.h"
 #include "DrawBlockEditor.h"
 #include "GuiFixture.h"
+#include "FlowForms.h"
 #include "IncrementForm.h"
 #include "TestScript.h"
 #include "experiment/Block.h"
@@ -15,7 +16,9 @@
 #include "variables/DataList.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -32,6 +35,11 @@ void WhenModal(QObject* owner, std::function<void(Dlg*)> act) {
       poll->stop();
       poll->deleteLater();
       act(dialog);
+      // A dialog that refused what it was given would keep the test waiting forever.
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << dialog->windowTitle().toStdString() << " still open";
+        dialog->reject();
+      }
     }
   });
   poll->start();
@@ -110,6 +118,72 @@ TEST_F(CommandDialogs, InsertOpensAtTheSelectedCommandAndACancelPutsTheBlankLine
   EXPECT_TRUE(blankBeforeExisting);
   EXPECT_EQ(Block->ScriptsInOrder().size(), 1u);
   EXPECT_EQ(Block->AExpNode->GetLastChild(), blank);
+}
+
+// Fills the single text of the Wait, Label or Comment dialog and presses OK.
+void TypeAndOk(gui::TTextForm* dialog, const QString& text) {
+  dialog->Edit()->clear();
+  QTest::keyClicks(dialog->Edit(), text);
+  dialog->findChild<QPushButton*>("OK")->click();
+}
+
+TEST_F(CommandDialogs, FlowDialogsBuildALoopAndABranchThatRun) {
+  // Label, Increment, Repeat 3 times: n goes from its initial 0 to 3.
+  WhenModal<gui::TTextForm>(Form.get(), [](gui::TTextForm* d) {
+    EXPECT_EQ(d->windowTitle(), "Label");
+    TypeAndOk(d, "top");
+  });
+  Form->CommandEntry("Label");
+  WhenModal<gui::TIncrementForm>(Form.get(), [](gui::TIncrementForm* d) {
+    QTest::keyClicks(d->findChild<QLineEdit*>("IncEdit"), "1");
+    d->findChild<QPushButton*>("OK")->click();
+  });
+  Form->CommandEntry("Increment");
+  std::string refusal;
+  WhenModal<gui::TRepeatForm>(Form.get(), [&](gui::TRepeatForm* d) {
+    EXPECT_EQ(d->windowTitle(), "Repeat");
+    EXPECT_EQ(d->findChild<QComboBox*>("LabelBox")->currentText(), "top");
+    QTest::keyClicks(d->findChild<QLineEdit*>("CountEdit"), "0");
+    d->findChild<QPushButton*>("OK")->click();
+    refusal = User.Texts().empty() ? "" : User.Texts().back();
+    d->findChild<QLineEdit*>("CountEdit")->setText("3");
+    d->findChild<QPushButton*>("OK")->click();
+  });
+  Form->CommandEntry("Repeat");
+  EXPECT_EQ(refusal, "You must enter an integer value greater than 0");
+
+  // If n > 2 (a constant), with an Else; a Wait in the first branch.
+  WhenModal<gui::TConditionForm>(Form.get(), [](gui::TConditionForm* d) {
+    EXPECT_EQ(d->windowTitle(), "If then command");
+    d->findChild<QRadioButton*>("ConstantButton")->click();
+    auto* compare = d->findChild<QComboBox*>("CompareCombo");
+    compare->setCurrentIndex(compare->findText("Greater Than"));
+    emit compare->activated(compare->currentIndex());
+    QTest::keyClicks(d->findChild<QLineEdit*>("ConEdit"), "2");
+    d->findChild<QCheckBox*>("ElseCheckBox")->setChecked(true);
+    d->findChild<QPushButton*>("OK")->click();
+  });
+  Form->CommandEntry("IfThen");
+  WhenModal<gui::TTextForm>(Form.get(), [](gui::TTextForm* d) {
+    EXPECT_EQ(d->windowTitle(), "Wait");
+    TypeAndOk(d, "10");
+  });
+  Form->CommandEntry("Wait");
+  // The blank line's "To End", then a Comment after the branch.
+  Form->Experiment()->MoveBlankBefore(nullptr);
+  WhenModal<gui::TTextForm>(Form.get(), [](gui::TTextForm* d) { TypeAndOk(d, "the end"); });
+  Form->CommandEntry("Comment");
+
+  std::vector<std::string> texts;
+  for (TScript* s : Block->ScriptsInOrder()) texts.push_back(s->GetText());
+  const std::vector<std::string> expected = {"top", "Increment n by 1", "Repeat top 3 times", "If n>2",
+                                             "Wait 10 milliseconds", "Else", "End If", "Comment: the end"};
+  EXPECT_EQ(texts, expected);
+  User.Clear();
+  Form->Action("Start")->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy() && !User.Texts().empty(); }));
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{"Experiment Complete"});
+  EXPECT_EQ(N->Value().GetAsString(), "3");
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
+#include "variables/Data.h"
+#include "variables/DataList.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -280,6 +283,23 @@ TEST_F(MainWindow, TheReopenListNumbersItsEntriesAndForgetsMissingFiles) {
   EXPECT_EQ(User.Texts(), std::vector<std::string>{("File " + a + " no longer exists").toStdString()});
   EXPECT_TRUE(next.ReopenEntries().isEmpty());
   EXPECT_FALSE(next.ReopenMenu()->menuAction()->isEnabled());
+}
+
+TEST_F(MainWindow, TheCurrentValueBoxPutsTheNewestValueOnTopAndSplitsArrays) {
+  TBlock* block = StartBlock();
+  auto* singles = static_cast<TDataList*>(Form->Experiment()->DataSingleList);
+  auto* arrays = static_cast<TDataList*>(Form->Experiment()->DataArrayList);
+  TData* n = singles->CreateNamed(block, eatINTEGER, 1, "n");
+  TData* a = arrays->CreateNamed(block, eatINTEGER, 3, "a");
+  a->ResetToInitialValue();
+  n->ResetToInitialValue();
+  EXPECT_FALSE(Form->CurrentValueBox()->isVisible());
+  Form->ShowCurrentValue(a);
+  Form->ShowCurrentValue(n);
+  EXPECT_TRUE(Form->CurrentValueBox()->isVisible());
+  ASSERT_EQ(Form->CurrentValueBox()->count(), 4) << a->GetValueString();
+  EXPECT_EQ(Form->CurrentValueBox()->item(0)->text().toStdString(), n->DisplayText() + " " + n->GetValueString());
+  EXPECT_TRUE(Form->CurrentValueBox()->item(1)->text().startsWith(QString::fromStdString(a->DisplayText())));
 }
 
 TEST(Settings, RoundTripWithTheValueNamesAndDefaultsWhenAbsent) {
