@@ -19,6 +19,7 @@
 #include "experiment/Experiment.h"
 #include "scripts/BlankScript.h"
 #include "scripts/CommentScript.h"
+#include "scripts/DecScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/RepeatScript.h"
 #include "scripts/WaitScript.h"
@@ -176,6 +177,20 @@ int TakeScreenshots(const QString& folder, const QString& file) {
         if (auto* edit = dialog->findChild<QLineEdit*>("CalculateEdit")) edit->setText("Count*2+sin(0.5)");
       },
       [&] { form.CommandEntry("Calculate"); });
+  auto none = [](QWidget*) {};
+  // A Label without a loop in the last block, for the Repeat dialog to offer.
+  TBlock* lastBlock = form.Experiment()->Blocks().back();
+  form.Experiment()->SelectBlock(lastBlock->AExpNode);
+  if (auto* label = Add<TLabelScript>(lastBlock, LABEL)) label->SetLabelName("retry");
+  for (const auto& [name, key] : std::vector<std::pair<const char*, const char*>>{
+           {"wait", "Wait"}, {"label", "Label"}, {"comment", "Comment"}, {"repeat", "Repeat"},
+           {"repeat-until", "RepeatUntil"}, {"if-then", "IfThen"}})
+    modal(name, none, [&form, key = std::string(key)] { form.CommandEntry(key); });
+  for (TBlock* b : form.Experiment()->Blocks())
+    if (b->PdecScript) {
+      modal("decision", none, [b] { b->PdecScript->Edit(); });
+      break;
+    }
   modal(
       "increment",
       [](QWidget* dialog) {
