@@ -1,27 +1,27 @@
-// The user's way through the program: blocks drawn and linked on the diagram, a block
-// renamed and a variable made through their dialogs, a loop, a branch and a Decision; the
+// The user's way through the program: blocks drawn and linked on the diagram; a block
+// renamed, a variable, a loop, a branch and the Decision made through their dialogs; the
 // experiment saved, reopened from the reopen list and run.
 
 #include "DataForm.h"
 #include "DrawBlockEditor.h"
 #include "EditBlockForm.h"
+#include "FlowForms.h"
+#include "IncrementForm.h"
+#include "NodeView.h"
+#include "TreeModel.h"
+#include "experiment/Listing.h"
 #include "GuiFixture.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
-#include "scripts/BlankScript.h"
 #include "scripts/DecScript.h"
-#include "scripts/EndIfScript.h"
-#include "scripts/IfThenScript.h"
-#include "scripts/IncrementScript.h"
-#include "scripts/LabelScript.h"
-#include "scripts/RepeatUntilScript.h"
 #include "values/Value.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +42,11 @@ void WhenModal(QObject* owner, std::function<void(Dlg*)> act) {
       poll->stop();
       poll->deleteLater();
       act(dialog);
+      // A dialog that refused what it was given would keep the test waiting forever.
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << dialog->windowTitle().toStdString() << " still open";
+        dialog->reject();
+      }
     }
   });
   poll->start();
@@ -71,6 +76,52 @@ protected:
     Form->BlockEditor()->ConnectBlockClick();
     ASSERT_TRUE(Form->BlockEditor()->Connecting());
     ClickBox(to);
+  }
+  void ClickNode(TTreeNode* node) {
+    gui::TNodeView* view = Form->ExperimentView();
+    QApplication::processEvents();
+    const QRect rect = view->visualRect(view->TreeModel()->IndexOf(node));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(Form->Experiment()->SelectedBlock(), TBlock::FromNode(node));
+  }
+  // The Wait, Label or Comment dialog with its text.
+  void Text(const std::string& entry, const QString& text) {
+    WhenModal<gui::TTextForm>(Form.get(), [text](gui::TTextForm* d) {
+      QTest::keyClicks(d->Edit(), text);
+      d->findChild<QPushButton*>("OK")->click();
+    });
+    Form->CommandEntry(entry);
+  }
+  // A new integer variable of the current block through the Variables dialog.
+  void NewVariable(const QString& name) {
+    WhenModal<gui::TDataForm>(Form.get(), [name](gui::TDataForm* dialog) {
+      dialog->findChild<QLineEdit*>("VarName")->setText(name);
+      dialog->findChild<QLineEdit*>("IniValueEdit")->setText("0");
+      dialog->findChild<QRadioButton*>("IntButton")->setChecked(true);
+      dialog->findChild<QPushButton*>("OK")->click();
+    });
+    Form->Action("AddVariable")->trigger();
+  }
+  void Increment(const QString& amount) {
+    WhenModal<gui::TIncrementForm>(Form.get(), [amount](gui::TIncrementForm* d) {
+      QTest::keyClicks(d->findChild<QLineEdit*>("IncEdit"), amount);
+      d->findChild<QPushButton*>("OK")->click();
+    });
+    Form->CommandEntry("Increment");
+  }
+  // The condition part: the first variable (n), a comparison, a constant; then OK.
+  static void Condition(gui::TConditionForm* d, const QString& comparison, const QString& constant) {
+    d->findChild<QRadioButton*>("ConstantButton")->click();
+    auto* compare = d->findChild<QComboBox*>("CompareCombo");
+    compare->setCurrentIndex(compare->findText(comparison));
+    emit compare->activated(compare->currentIndex());
+    d->findChild<QLineEdit*>("ConEdit")->setText(constant);
+    d->findChild<QPushButton*>("OK")->click();
+  }
+  static std::string Listing(TBlock* block) {
+    TListing listing;
+    block->ListBlock(listing);
+    return listing.PlainText();
   }
   TDataSingle* Variable(const std::string& name) {
     std::vector<TData*> all;
@@ -123,25 +174,31 @@ TEST_F(Scenario, BuildLinkSaveReopenAndRun) {
   ASSERT_NE(n, nullptr) << ::testing::PrintToString(User.Texts()) << Form->Experiment()->DataSingleList->Count();
   EXPECT_EQ(n->DataType, eatINTEGER);
 
-  // Start Block: a loop counting n up to 3.
-  TExperiment* x = Form->Experiment();
-  x->SelectBlock(start->AExpNode);
-  auto* label = dynamic_cast<TLabelScript*>(start->AddScript(LABEL));
-  label->SetLabelName("top");
-  dynamic_cast<TIncrementScript*>(start->AddScript(INCREMENT))->SetIncrement(n, "1");
-  auto* until = dynamic_cast<TRepeatUntilScript*>(start->AddScript(REPUNTIL));
-  until->SetLabel(label);
-  until->SetConstantCondition(n, "3", GREATEREQUAL);
-  // High: a branch that adds 10 when n > 2.
-  x->SelectBlock(high->AExpNode);
-  auto* ifThen = dynamic_cast<TIfThenScript*>(high->AddScript(IFTHEN));
-  ifThen->SetConstantCondition(n, "2", GREATERTHAN);
-  ifThen->CreateClosing(false);
-  x->MoveBlankBefore(ifThen->EndIf()->AExpNode);
-  dynamic_cast<TIncrementScript*>(high->AddScript(INCREMENT))->SetIncrement(n, "10");
-  // The last block adds 100.
-  x->SelectBlock(last->AExpNode);
-  dynamic_cast<TIncrementScript*>(last->AddScript(INCREMENT))->SetIncrement(n, "100");
+  // Start Block: a loop counting n up to 3, made through the command dialogs.
+  ClickNode(start->AExpNode);
+  Text("Label", "top");
+  Increment("1");
+  WhenModal<gui::TConditionForm>(Form.get(), [](gui::TConditionForm* d) {
+    EXPECT_EQ(d->windowTitle(), "Repeat Until Command");
+    EXPECT_EQ(d->findChild<QComboBox*>("LabelCombo")->currentText(), "top");
+    Condition(d, "Greater Than or Equal", "3");
+  });
+  Form->CommandEntry("RepeatUntil");
+  // High: a branch that adds 10 when n > 2 (the blank line is in the branch after OK).
+  ClickNode(high->AExpNode);
+  WhenModal<gui::TConditionForm>(Form.get(), [](gui::TConditionForm* d) {
+    EXPECT_EQ(d->windowTitle(), "If then command");
+    Condition(d, "Greater Than", "2");
+  });
+  Form->CommandEntry("IfThen");
+  NewVariable("h"); // the Increment dialog offers the block's own variables
+  Increment("10");
+  // The last block adds 100 to its own variable.
+  ClickNode(last->AExpNode);
+  NewVariable("t");
+  Increment("100");
+  EXPECT_EQ(Listing(start), "Start Block\n\ttop\n\t\tIncrement n by 1\n\tRepeat from top Until n>=3\n");
+  EXPECT_EQ(Listing(high), "High\n\tIf n>2\n\t\tIncrement h by 10\n\tEnd If\n");
 
   // Links drawn on the diagram: Start -> High, Start -> last (the Decision), High -> last.
   Connect(start, high);
@@ -153,7 +210,15 @@ TEST_F(Scenario, BuildLinkSaveReopenAndRun) {
   EXPECT_EQ(high->NextBlock(), last);
   // A third line from the start box is refused.
   EXPECT_FALSE(editor->ConnectBoxes(start->DrawBlock(), high->DrawBlock()));
-  start->PdecScript->SetConstantCondition(n, "2", GREATERTHAN);
+  // The Decision through its dialog: to High when n > 2.
+  WhenModal<gui::TConditionForm>(Form.get(), [](gui::TConditionForm* d) {
+    EXPECT_EQ(d->windowTitle(), "Decision Command");
+    auto* targets = d->findChild<QComboBox*>("BlockCombo");
+    targets->setCurrentIndex(targets->findText("High"));
+    Condition(d, "Greater Than", "2");
+  });
+  start->PdecScript->Edit();
+  EXPECT_EQ(start->PdecScript->GetText(), "Decision: If n>2 goto High");
   EXPECT_EQ(Form->StatusField(2), "Modified");
 
   // Save As, a new experiment, then the reopen list.
@@ -170,12 +235,16 @@ TEST_F(Scenario, BuildLinkSaveReopenAndRun) {
   EXPECT_EQ(Form->Experiment()->Diagram().Count(), 6); // three boxes, three lines
   EXPECT_TRUE(User.Texts().empty()) << User.Texts().front();
 
-  // Run: 0 -> 3 by the loop, the Decision goes to High (+10), then the last block (+100).
+  // Run: n 0 -> 3 by the loop, the Decision goes to High (h + 10), then the last block (t + 100).
   Form->Action("Start")->trigger();
   ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy() && !User.Texts().empty(); }));
   EXPECT_EQ(User.Texts(), std::vector<std::string>{"Experiment Complete"});
   ASSERT_NE(Variable("n"), nullptr);
-  EXPECT_EQ(Variable("n")->Value().GetAsString(), "113");
+  EXPECT_EQ(Variable("n")->Value().GetAsString(), "3");
+  ASSERT_NE(Variable("h"), nullptr);
+  EXPECT_EQ(Variable("h")->Value().GetAsString(), "10");
+  ASSERT_NE(Variable("t"), nullptr);
+  EXPECT_EQ(Variable("t")->Value().GetAsString(), "100");
 }
 
 } // namespace
