@@ -705,6 +705,8 @@ std::string TVORKForm::ExperimentsFolder() const { return FromQ(FPreferences->Fo
 
 std::string TVORKForm::BlocksFolder() const { return FromQ(FPreferences->Folder(TPreferencesForm::fBlock)); }
 
+void TVORKForm::ProcessMessages() { QCoreApplication::processEvents(); }
+
 void TVORKForm::RedrawDiagram() {
   if (Pdrawblockeditor) Pdrawblockeditor->Draw();
 }

@@ -123,6 +123,7 @@ public:
   std::string ExperimentsFolder() const override;
   std::string BlocksFolder() const override;
   void RedrawDiagram() override;
+  void ProcessMessages() override;
   TDataFormView* DataFormView() override;
   TChangeVarView* ChangeVarView() override;
   TDataForm* DataForm() const { return FDataForm; }
