@@ -442,6 +442,15 @@ void TVORKForm::BuildPanes() {
   FDeviceView->setObjectName("DeviceView");
   FDeviceView->setHeaderLabels({"Device", "Communication"});
   FDeviceView->setRootIsDecorated(false);
+  FDeviceView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FDeviceView, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+    // No device can be selected yet: the no-device group.
+    QMenu menu(this);
+    menu.setObjectName("DevicePopup");
+    for (const char* item : {"Add Device", "Open Device", "Open Device Configuration", "Scan For Devices"})
+      menu.addAction(item, this, [this] { NotAvailable("Devices"); })->setEnabled(!Running());
+    menu.exec(FDeviceView->viewport()->mapToGlobal(p));
+  });
   FDeviceControls = new QToolBar("Device Controls", this);
   FDeviceControls->setObjectName("DeviceControls");
   FDeviceControls->setIconSize(QSize(20, 20));
