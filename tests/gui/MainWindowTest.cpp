@@ -11,6 +11,7 @@
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
+#include "scripts/BlankScript.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
 
@@ -374,6 +375,62 @@ TEST_F(MainWindow, DeleteInTheExperimentViewNeedsThePointerOnTheSelectedNode) {
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_TRUE(block->ScriptsInOrder().empty());
   EXPECT_EQ(Form->StatusField(2), "Modified");
+}
+
+} // namespace
+} // namespace vork::test
+
+namespace vork::test {
+namespace {
+
+class Popups : public TGuiFixture {
+protected:
+  QStringList RightClick(TTreeNode* node) {
+    gui::TNodeView* view = Form->ExperimentView();
+    QApplication::processEvents();
+    const QRect rect = view->visualRect(view->TreeModel()->IndexOf(node));
+    QStringList captions;
+    auto* poll = new QTimer(Form.get());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, Form.get(), [poll, &captions] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll->stop();
+      poll->deleteLater();
+      for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isVisible()) captions.append((a->isEnabled() ? "+" : "-") + a->text());
+      menu->close();
+    });
+    poll->start();
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+    return captions;
+  }
+};
+
+TEST_F(Popups, TheExperimentViewPopUpFollowsTheNodeKindAndTheRunState) {
+  Form->BlockEditor()->AddBlockClick();
+  TBlock* block = Form->Experiment()->Blocks().front();
+  TTestScript* command = AddTestScript(*block, TTestScript::TAction::Wait, "wait");
+  command->WaitMilliseconds = 60000;
+  const QStringList onBlock = RightClick(block->AExpNode);
+  EXPECT_EQ(onBlock, QStringList({"+Edit", "+Delete", "+Set As Start", "+Save", "+Save As", "+Add Script..."}));
+  const QStringList onCommand = RightClick(command->AExpNode);
+  EXPECT_EQ(onCommand.mid(0, 2), QStringList({"+Edit", "+Comment Out"}));
+  EXPECT_TRUE(onCommand.contains("+Insert..."));
+  EXPECT_TRUE(onCommand.contains("-Paste")); // the clipboard holds nothing
+  EXPECT_TRUE(onCommand.contains("+Delete"));
+  const QStringList onBlank = RightClick(Form->Experiment()->Pblankscript->AExpNode);
+  EXPECT_EQ(onBlank.mid(0, 3), QStringList({"+To Beginning", "+To End", "-Paste"}));
+  EXPECT_TRUE(onBlank.contains("+Send And Read"));
+  EXPECT_FALSE(onBlank.contains("+Delete"));
+
+  Form->Action("Start")->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return command->Executions.load() > 0; }));
+  const QStringList running = RightClick(block->AExpNode);
+  EXPECT_TRUE(running.contains("-Delete"));
+  EXPECT_TRUE(running.contains("-Add Script..."));
+  Form->Action("Stop")->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
 }
 
 } // namespace
