@@ -931,7 +931,7 @@ int TVORKForm::EditBlock(TBlock& block) {
   if (FEditBlockForm->exec() != QDialog::Accepted) return mrCancel;
   const std::string title = FromQ(FEditBlockForm->Title());
   if (box) {
-    box->IconFileName = FromQ(FEditBlockForm->IconFile());
+    box->SetIconFile(FromQ(FEditBlockForm->IconFile()));
     box->SetTitle(title);
   } else {
     block.SetBlockName(title);

@@ -2,6 +2,7 @@
 // bent, aligned and deleted, always over core's diagram model.
 
 #include "DrawBlockEditor.h"
+#include "EditBlockForm.h"
 #include "GuiFixture.h"
 #include "NodeView.h"
 #include "TestScript.h"
@@ -11,6 +12,12 @@
 #include "experiment/Experiment.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMouseEvent>
 
 namespace vork::test {
@@ -172,6 +179,56 @@ TEST_F(BlockEditor, DraggingNodesInTheExperimentViewMovesBlocksAndCommands) {
   EXPECT_EQ(command->Pblock, b);
   EXPECT_EQ(command->AExpNode->Parent(), b->AExpNode);
   EXPECT_EQ(Form->StatusField(2), "Modified");
+}
+
+} // namespace
+} // namespace vork::test
+
+namespace vork::test {
+namespace {
+
+TEST_F(BlockEditor, TheEditBlockDialogChecksItsInputAndKeepsTheIconList) {
+  gui::TEditBlockForm* form = Form->EditBlockForm();
+  form->Load("", QString(), false, false);
+  EXPECT_EQ(form->Validate(), "You must enter a title");
+  form->Load("Heater", "/no/such/icon.ico", false, false); // a file name: the own-icon page
+  EXPECT_EQ(form->Validate(), "You add an icon or check Use Default Icon");
+  form->AddIconFile("/no/such/icon.ico"); // a missing file is not added
+  EXPECT_TRUE(form->IconFiles().isEmpty());
+  QTemporaryDir dir;
+  const QString icon = dir.filePath("heater.ico");
+  QImage(32, 32, QImage::Format_ARGB32).save(icon, "ICO");
+  form->AddIconFile(icon);
+  form->AddIconFile(icon); // already there: selected, not added twice
+  EXPECT_EQ(form->IconFiles(), QStringList({icon}));
+  EXPECT_EQ(form->IconFile(), icon);
+  EXPECT_TRUE(form->Validate().isEmpty());
+  form->DeleteSelectedIcon();
+  EXPECT_TRUE(form->IconFiles().isEmpty());
+
+  // OK through the block's Edit: title and start flag reach the block and its box.
+  TBlock* a = AddAt(10, 10);
+  TBlock* b = AddAt(200, 10);
+  (void)a;
+  auto* poll = new QTimer(Form.get());
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, Form.get(), [poll] {
+    auto* dialog = qobject_cast<gui::TEditBlockForm*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll->stop();
+    poll->deleteLater();
+    dialog->findChild<QLineEdit*>("Title")->setText("Heater");
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+      if (box->text() == "Set As Start") box->setChecked(true);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+  });
+  poll->start();
+  EXPECT_EQ(b->Edit(), mrOk);
+  EXPECT_EQ(b->BlockName, "Heater");
+  EXPECT_EQ(b->DrawBlock()->Title, "Heater");
+  EXPECT_TRUE(b->IsStartBlock);
+  EXPECT_FALSE(a->IsStartBlock);
 }
 
 } // namespace
