@@ -70,8 +70,10 @@ void TDrawPart::SetSelected(bool flag) {
 // ---- TDrawBlock
 
 TDrawBlock::~TDrawBlock() {
-  // Lines cannot outlive either of their boxes.
+  // Lines cannot outlive either of their boxes, and a block keeps no pointer to a box that
+  // is gone (the whole diagram may be cleared before its blocks).
   while (!Plinelist.empty()) Pdrawparts->DeletePart(Plinelist.back());
+  if (ABlock && ABlock->Pdrawblock == this) ABlock->Pdrawblock = nullptr;
 }
 
 void TDrawBlock::Render() {

@@ -131,8 +131,8 @@ bool TExperimentFiles::ReadExperimentFrom(TReadFile& reader) {
     x.VerifyAllAfterRead();
     x.ResetReadIds();
   } catch (const EFilerError& e) {
+    // The experiment goes with its diagram; its blocks take their boxes along.
     boxes.clear();
-    x.Diagram().Clear();
     FHost->UI().Message(e.what());
     ReplaceExperiment();
     return false;
