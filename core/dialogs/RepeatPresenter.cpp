@@ -1,5 +1,6 @@
 #include "dialogs/RepeatPresenter.h"
 
+#include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "scripts/BlankScript.h"
 #include "scripts/LabelScript.h"
@@ -7,25 +8,11 @@
 
 namespace vork {
 
-std::vector<TLabelScript*> CollectLabels(TScript& reference, const TScript* editing, const TLabelScript* current) {
-  std::vector<TLabelScript*> out;
-  TTreeNode* ref = reference.AExpNode;
-  TTreeNode* first = ref->Parent() ? ref->Parent()->GetFirstChild() : ref;
-  for (TTreeNode* n = first; n; n = n->GetNextSibling()) {
-    if (n == ref && !current) break; // adding: only the Labels before the blank line
-    if (auto* l = dynamic_cast<TLabelScript*>(n->Data()); l && (!l->HasRepeat() || l->RepeatScript() == editing))
-      out.push_back(l);
-    if (n == ref) break;
-  }
-  if (current)
-    for (TTreeNode* n = current->AExpNode->GetFirstChild(); n; n = n->GetNextSibling())
-      if (auto* l = dynamic_cast<TLabelScript*>(n->Data()); l && !l->HasRepeat()) out.push_back(l);
-  return out;
-}
-
-bool TRepeatPresenter::Fill(TScript& reference, TLabelScript* current) {
+bool TRepeatPresenter::Fill(TLabelScript* current) {
   LabelBox.Clear();
-  for (TLabelScript* l : CollectLabels(reference, FScript, current)) LabelBox.AddItem(l->GetText(), l);
+  std::vector<TLabelScript*> labels;
+  FBlock->CollectLabels(labels, FScript, current);
+  for (TLabelScript* l : labels) LabelBox.AddItem(l->GetText(), l);
   if (LabelBox.Count() == 0) {
     FHost->UI().Message("No labels to repeat from.");
     return false;
@@ -38,14 +25,14 @@ bool TRepeatPresenter::Fill(TScript& reference, TLabelScript* current) {
 int TRepeatPresenter::ExecuteAdd(TExperiment& experiment, TRepeatView* view) {
   if (!BeginAdd(experiment)) return mrNone;
   CountEdit.clear();
-  if (!Fill(*experiment.Pblankscript, nullptr)) return mrNone;
+  if (!Fill(nullptr)) return mrNone;
   return Show(view);
 }
 
 int TRepeatPresenter::ExecuteEdit(TRepeatScript& script, TRepeatView* view) {
   BeginEdit(script);
   CountEdit = std::to_string(script.RepeatCount);
-  if (!script.Plabelscript || !Fill(*script.Plabelscript, script.Plabelscript)) return mrNone;
+  if (!script.Plabelscript || !Fill(script.Plabelscript)) return mrNone;
   return Show(view);
 }
 

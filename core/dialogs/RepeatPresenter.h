@@ -1,22 +1,15 @@
 #pragma once
 // The Repeat dialog (caption "Repeat": LabelBox "Repeat From ", CountEdit "Times") without
-// its widgets, and the label list that the Repeat Until dialog shares.
+// its widgets.
 
 #include "dialogs/ComboBox.h"
 #include "dialogs/FlowDialogBase.h"
-
-#include <vector>
 
 namespace vork {
 
 class TLabelScript;
 class TRepeatPresenter;
 class TRepeatScript;
-
-// The Labels a loop may start from: those before the reference line among its siblings
-// (the blank line when adding, the loop's own Label when editing) that close no other loop,
-// and, when editing, the free Labels inside the current loop's body.
-std::vector<TLabelScript*> CollectLabels(TScript& reference, const TScript* editing, const TLabelScript* current);
 
 class TRepeatView {
 public:
@@ -43,7 +36,7 @@ public:
   TRepeatScript* Script() const;
 
 private:
-  bool Fill(TScript& reference, TLabelScript* current);
+  bool Fill(TLabelScript* current);
   int Show(TRepeatView* view);
   TRepeatView* FView = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "dialogs/RepeatUntilPresenter.h"
 
-#include "dialogs/RepeatPresenter.h"
+#include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "scripts/BlankScript.h"
 #include "scripts/LabelScript.h"
@@ -8,9 +8,11 @@
 
 namespace vork {
 
-bool TRepeatUntilPresenter::Open(TScript& reference, TLabelScript* current, TRepeatUntilView* view) {
+bool TRepeatUntilPresenter::Open(TLabelScript* current, TRepeatUntilView* view) {
   LabelCombo.Clear();
-  for (TLabelScript* l : CollectLabels(reference, FScript, current)) LabelCombo.AddItem(l->GetText(), l);
+  std::vector<TLabelScript*> labels;
+  FBlock->CollectLabels(labels, FScript, current);
+  for (TLabelScript* l : labels) LabelCombo.AddItem(l->GetText(), l);
   if (LabelCombo.Count() == 0) {
     FHost->UI().Message("No labels to repeat from.");
     return false;
@@ -23,13 +25,13 @@ bool TRepeatUntilPresenter::Open(TScript& reference, TLabelScript* current, TRep
 
 int TRepeatUntilPresenter::ExecuteAdd(TExperiment& experiment, TRepeatUntilView* view) {
   if (!BeginAdd(experiment)) return mrNone;
-  if (!Open(*experiment.Pblankscript, nullptr, view)) return mrNone;
+  if (!Open(nullptr, view)) return mrNone;
   return Show(view);
 }
 
 int TRepeatUntilPresenter::ExecuteEdit(TRepeatUntilScript& script, TRepeatUntilView* view) {
   BeginEdit(script);
-  if (!script.Plabelscript || !Open(*script.Plabelscript, script.Plabelscript, view)) return mrNone;
+  if (!script.Plabelscript || !Open(script.Plabelscript, view)) return mrNone;
   return Show(view);
 }
 

@@ -35,7 +35,7 @@ public:
   TRepeatUntilScript* Script() const;
 
 private:
-  bool Open(TScript& reference, TLabelScript* current, TRepeatUntilView* view);
+  bool Open(TLabelScript* current, TRepeatUntilView* view);
   int Show(TRepeatUntilView* view);
   TRepeatUntilView* FView = nullptr;
   std::unique_ptr<TConditionPartPresenter> FCondition;

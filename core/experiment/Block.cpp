@@ -164,6 +164,22 @@ void TBlock::MakeStartBlock() {
   IsStartBlock = true;
 }
 
+void TBlock::CollectLabels(std::vector<TLabelScript*>& list, const TScript* script, TLabelScript* labelscript) {
+  list.clear();
+  TTreeNode* ref = labelscript ? labelscript->AExpNode : (Pblankscript ? Pblankscript->AExpNode : nullptr);
+  if (!ref) return;
+  TTreeNode* first = ref->Parent() ? ref->Parent()->GetFirstChild() : ref;
+  for (TTreeNode* n = first; n; n = n->GetNextSibling()) {
+    if (n == ref && !labelscript) break; // adding: only the Labels before the blank line
+    if (auto* l = dynamic_cast<TLabelScript*>(n->Data()); l && (!l->HasRepeat() || l->RepeatScript() == script))
+      list.push_back(l);
+    if (n == ref) break;
+  }
+  if (labelscript)
+    for (TTreeNode* n = labelscript->AExpNode->GetFirstChild(); n; n = n->GetNextSibling())
+      if (auto* l = dynamic_cast<TLabelScript*>(n->Data()); l && !l->HasRepeat()) list.push_back(l);
+}
+
 void TBlock::SetBlockName(const std::string& text) {
   BlockName = text;
   AExpNode->SetText(text);

@@ -16,6 +16,7 @@ class TDecScript;
 class TBlankScript;
 class TScript;
 class TListing;
+class TLabelScript;
 class TReadFile;
 class TWriteFile;
 
@@ -56,6 +57,10 @@ public:
   void AppendScript(TScript* script);
   void MakeStartBlock();
   void SetBlockName(const std::string& text);
+  // The Labels a loop may start from (the Repeat dialogs): those before the reference line
+  // among its siblings (the blank line when adding, the loop's own Label when editing) that
+  // close no other loop or close `script`'s, and when editing the free Labels in the body.
+  void CollectLabels(std::vector<TLabelScript*>& list, const TScript* script, TLabelScript* labelscript);
   void ListBlock(TListing& listing);
   void RefreshTexts(bool decisionOnly);
   // The commands of the block in execution order, the blank line left out.
