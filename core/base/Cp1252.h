@@ -8,6 +8,8 @@
 namespace vork {
 
 std::string Cp1252ToUtf8(std::string_view text);
+// Appends one code point (below U+10000) as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 // Characters that Windows-1252 cannot hold become '?'; malformed UTF-8 bytes likewise.
 std::string Utf8ToCp1252(std::string_view text);
 
