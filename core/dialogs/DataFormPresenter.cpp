@@ -49,16 +49,16 @@ std::int32_t TDataFormPresenter::LargestReadCount(const TData& array) {
   return largest;
 }
 
-TVariableSpec TDataFormPresenter::Spec() const {
-  TVariableSpec spec;
-  spec.Name = Trim(VarName);
-  spec.Type = Type;
-  spec.InitialValue = IniValue;
-  spec.ReadOnly = ReadOnly && ReadOnlyEnabled;
-  spec.Size = 1;
+TVariableFields TDataFormPresenter::Fields() const {
+  TVariableFields fields;
+  fields.Name = Trim(VarName);
+  fields.Type = Type;
+  fields.InitialValue = IniValue;
+  fields.ReadOnly = ReadOnly && ReadOnlyEnabled;
+  fields.Size = 1;
   if (FList->IsArrayList())
-    if (auto size = TextToInt32(Trim(ArraySize))) spec.Size = *size;
-  return spec;
+    if (auto size = TextToInt32(Trim(ArraySize))) fields.Size = *size;
+  return fields;
 }
 
 void TDataFormPresenter::Reset() {
@@ -114,7 +114,7 @@ int TDataFormPresenter::Show(TDataFormMode mode) {
 }
 
 TData* TDataFormPresenter::CreateVariable() {
-  TData* made = FList->CreateFromDialog(FBlock, Spec());
+  TData* made = FList->CreateFromDialog(FBlock, Fields());
   FList->Host().ExperimentChanged(true);
   return made;
 }
@@ -164,16 +164,16 @@ int TDataFormPresenter::EditVariable(TData& variable) {
     FReadCount = LargestReadCount(variable);
   }
   const int result = Show(TDataFormMode::Edit);
-  const TVariableSpec spec = Spec();
+  const TVariableFields fields = Fields();
   const bool readOnlyEnabled = ReadOnlyEnabled;
   Reset();
   FVariable = nullptr;
   if (result != mrOk) return mrCancel;
-  if (!variable.SetDataType(spec.Type)) return mrCancel;
-  variable.Rename(spec.Name);
-  if (!spec.InitialValue.empty()) variable.SetInitialValue(spec.InitialValue);
-  variable.SetReadOnly(readOnlyEnabled && spec.ReadOnly);
-  if (auto* array = dynamic_cast<TDataArray*>(&variable)) array->SetArraySize(spec.Size);
+  if (!variable.SetDataType(fields.Type)) return mrCancel;
+  variable.Rename(fields.Name);
+  if (!fields.InitialValue.empty()) variable.SetInitialValue(fields.InitialValue);
+  variable.SetReadOnly(readOnlyEnabled && fields.ReadOnly);
+  if (auto* array = dynamic_cast<TDataArray*>(&variable)) array->SetArraySize(fields.Size);
   FList->Host().ExperimentChanged(true);
   return mrOk;
 }

@@ -75,7 +75,7 @@ public:
   // Runs the checks in order; the first failure is shown, focused and answers false.
   bool Validate();
   // The form's fields as the description of a variable (trimmed name, size).
-  TVariableSpec Spec() const;
+  TVariableFields Fields() const;
   // Back to an empty name, type String, empty initial value, Read Only unticked, and every
   // type button and the Read Only box enabled (done whenever the dialog is hidden).
   void Reset();

@@ -22,7 +22,7 @@ class TWriteFile;
 class TReadFile;
 
 // The fields of the variable dialog from which a variable is made.
-struct TVariableSpec {
+struct TVariableFields {
   std::string Name;
   TExpAttType Type = eatSTRING;
   std::string InitialValue; // empty: no initial value

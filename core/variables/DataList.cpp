@@ -86,14 +86,14 @@ void TDataList::Place(TData& variable, const std::string& name) {
   AExpAttNode->Expand();
 }
 
-TData* TDataList::CreateFromDialog(TBlock* block, const TVariableSpec& spec) {
+TData* TDataList::CreateFromDialog(TBlock* block, const TVariableFields& fields) {
   VORK_ASSERT(block);
-  TData* variable = CreateForLoading(spec.Type, NewNode(spec.Name), block);
-  if (auto* array = dynamic_cast<TDataArray*>(variable)) array->SetArraySize(spec.Size);
-  variable->SetReadOnly(spec.ReadOnly);
-  variable->SetDataType(spec.Type);
-  if (!spec.InitialValue.empty()) variable->SetInitialValue(spec.InitialValue);
-  Place(*variable, spec.Name);
+  TData* variable = CreateForLoading(fields.Type, NewNode(fields.Name), block);
+  if (auto* array = dynamic_cast<TDataArray*>(variable)) array->SetArraySize(fields.Size);
+  variable->SetReadOnly(fields.ReadOnly);
+  variable->SetDataType(fields.Type);
+  if (!fields.InitialValue.empty()) variable->SetInitialValue(fields.InitialValue);
+  Place(*variable, fields.Name);
   return variable;
 }
 

@@ -48,7 +48,7 @@ public:
   virtual int GetListKind() const = 0;
   // A new variable of block from the dialog's fields (name, type, size, read-only,
   // initial value), placed among its block's variables.
-  virtual TData* CreateFromDialog(TBlock* block, const TVariableSpec& spec);
+  virtual TData* CreateFromDialog(TBlock* block, const TVariableFields& fields);
   // The variable dialog for a command's "new variable" button; null when cancelled.
   virtual TData* AddForCommand(TBlock* block, bool allowreadonly, const TDataFormSetup* setup = nullptr);
   // Appends the variables owned by block.

@@ -214,7 +214,7 @@ TEST(GpibBus, AddressingDecidesWhoListensAndTalks) {
 TEST(ReplyFormat, FormatsLikeTheDefinitionFiles) {
   struct {
     const char* Value;
-    const char* Spec;
+    const char* Format;
     const char* Out;
   } const cases[] = {
       {"1.5", ".2f", "1.50"}, {"1.5", "+.3e", "+1.500e+00"}, {"42", "d", "42"},
@@ -223,7 +223,7 @@ TEST(ReplyFormat, FormatsLikeTheDefinitionFiles) {
       {"0.5", ".0%", "50%"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FormatValue(c.Value, c.Spec), c.Out) << c.Value << " " << c.Spec;
+    EXPECT_EQ(FormatValue(c.Value, c.Format), c.Out) << c.Value << " " << c.Format;
   EXPECT_EQ(ExpandTemplate("{{x}} {} {:.1f}", [](const std::string&) { return "2"; }), "{x} 2 2.0");
   EXPECT_EQ(MatchTemplate("FREQ {:.2f} HZ", "FREQ 12.5 HZ").value_or("-"), "12.5");
   EXPECT_FALSE(MatchTemplate("FREQ {}", "FREQ "));
