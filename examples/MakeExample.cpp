@@ -7,8 +7,9 @@
 //   High          Label again { Increment total } Repeat from again Until total>=4
 //   Low           Comment
 //
-// Run with vork-run --values, it ends with count = 3, high = 1, low = 0, total = 4 and the
-// untouched array history = 0,0,0.
+// Run with vork-run --values, it ends with count = 3, high = 1, low = 0, total = 4 and
+// "history = " with nothing after it: an array none of whose elements was ever set has no
+// storage yet, and its list text is empty.
 
 #include "TerminalHost.h"
 #include "diagram/DrawParts.h"
