@@ -1,6 +1,7 @@
 #pragma once
 // A set of simulated instruments read from a definition file in the simulated-VISA YAML
-// format (spec "1.1": devices, resources), with our own keys under "vork" (see README.md).
+// format (format version "1.1": devices, resources), with our own keys under "vork" (see
+// README.md).
 
 #include "DeviceDefinition.h"
 

@@ -31,7 +31,6 @@ bool Elapsed(Clock::time_point start, std::uint32_t ms) {
   return Clock::now() - start >= std::chrono::milliseconds(ms);
 }
 
-enum TMode { mdCOMMAND, mdLISTEN, mdTALK, mdDATA, mdSECONDARY };
 
 } // namespace
 
@@ -535,17 +534,7 @@ int TController::Transmit(const char* text, int length) {
   TMode mode = mdCOMMAND;
   TToken t;
   while (!(AStatus & stTIMEOUT) && scanner.Next(t)) {
-    if (t.Kind == TTokenKind::tkKEYWORD) {
-      switch (t.Keyword) {
-      case kwLISTEN: mode = mdLISTEN; break;
-      case kwTALK: mode = mdTALK; break;
-      case kwDATA:
-      case kwEOI: mode = mdDATA; break;
-      case kwSEC: mode = mdSECONDARY; break;
-      case kwEND: break;
-      default: mode = mdCOMMAND; break;
-      }
-    }
+    if (t.Kind == TTokenKind::tkKEYWORD) mode = ModeAfterKeyword(t.Keyword, mode);
     switch (t.Kind) {
     case TTokenKind::tkSEPARATOR:
       break;

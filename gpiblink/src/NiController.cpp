@@ -16,7 +16,6 @@ constexpr int stSYNTAX = 1, stMODE = 4, stTIMEOUT = 8, stUNKNOWN = 16, stEND = 3
 constexpr char kCR = 0x0D, kLF = 0x0A;
 constexpr int kIbaPad = 1; // ibask option: primary address
 
-enum TMode { mdCOMMAND, mdLISTEN, mdTALK, mdDATA, mdSECONDARY };
 
 } // namespace
 
@@ -70,17 +69,7 @@ int TNiController::Transmit(const char* text, int length) {
     const bool eoi = B.eoi_pending != 0;
     if (!keepsEoi)
       B.eoi_pending = 0;
-    if (t.Kind == TTokenKind::tkKEYWORD) {
-      switch (t.Keyword) {
-      case kwLISTEN: mode = mdLISTEN; break;
-      case kwTALK: mode = mdTALK; break;
-      case kwDATA:
-      case kwEOI: mode = mdDATA; break;
-      case kwSEC: mode = mdSECONDARY; break;
-      case kwEND: break;
-      default: mode = mdCOMMAND; break;
-      }
-    }
+    if (t.Kind == TTokenKind::tkKEYWORD) mode = ModeAfterKeyword(t.Keyword, mode);
     switch (t.Kind) {
     case TTokenKind::tkSEPARATOR:
       break;

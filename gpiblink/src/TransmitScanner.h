@@ -37,6 +37,24 @@ private:
   std::size_t APos = 0;
 };
 
+// What the numbers and strings of a transmit text stand for, as the keywords before them set it.
+enum TMode { mdCOMMAND, mdLISTEN, mdTALK, mdDATA, mdSECONDARY };
+
+// The mode a keyword token leaves the transmit in: LISTEN and TALK take addresses, DATA and
+// EOI data bytes, SEC secondary addresses; END keeps the mode; every other keyword is a bus
+// command and goes back to command mode.
+inline TMode ModeAfterKeyword(int keyword, TMode current) {
+  switch (keyword) {
+  case kwLISTEN: return mdLISTEN;
+  case kwTALK: return mdTALK;
+  case kwDATA:
+  case kwEOI: return mdDATA;
+  case kwSEC: return mdSECONDARY;
+  case kwEND: return current;
+  default: return mdCOMMAND;
+  }
+}
+
 // Looks a word up in the keyword table without regard to case.
 int LookUpKeyword(std::string_view word);
 
