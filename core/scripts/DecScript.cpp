@@ -4,6 +4,7 @@
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentHost.h"
+#include "scripts/StructureDrop.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
@@ -77,6 +78,17 @@ void TDecScript::ReadScript(TReadFile& reader) {
   reader.ReadInt32(PtrueblockID);
   reader.ReadInt32(PfalseblockID);
   ReadConditionPart(reader);
+}
+
+bool TDecScript::CanDropAt(TBlock* block, TTreeNode* node) {
+  if (!block || block != Pblock || !node) return false;
+  return node == AExpNode || (node->Parent() == block->AExpNode && FromNode(node));
+}
+
+void TDecScript::MoveToNode(TTreeNode* node) {
+  if (node == AExpNode || !CanDropAt(Pblock, node)) return;
+  AExpNode->MoveTo(node, TNodeAttachMode::naInsert);
+  AExpNode->Owner().Repaint();
 }
 
 } // namespace vork

@@ -32,7 +32,10 @@ public:
   bool SetUpForRun() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
-  bool CanDropAt(TBlock* block, TTreeNode*) override { return block && block == Pblock; }
+  // Moves only among the top-level lines of its block: inside a loop or a branch it could be
+  // skipped and leave the next block to whatever an earlier pass chose.
+  bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   void VerifyRead() override;
   std::string GetText() override;
   TScriptType GetScriptType() const override { return DECISION; }

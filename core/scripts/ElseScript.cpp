@@ -5,6 +5,7 @@
 #include "experiment/ExperimentHost.h"
 #include "scripts/EndIfScript.h"
 #include "scripts/IfThenScript.h"
+#include "scripts/StructureDrop.h"
 
 namespace vork {
 
@@ -80,6 +81,30 @@ void TElseScript::MoveChildrenOutBeforeDelete() {
     child->MoveTo(Pifthenscript->AExpNode, TNodeAttachMode::naAddChild);
     if (TScript* s = TScript::FromNode(child)) s->SetBlock();
   }
+}
+
+// The Else moves the border between the two branches: dropped in the first branch it takes
+// that branch's commands from the drop line on; dropped in its own, it hands the commands
+// before the drop line back to the first branch.
+bool TElseScript::CanDropAt(TBlock* block, TTreeNode* node) {
+  using namespace structure_drop;
+  if (!Pifthenscript || !IsCandidate(*this, block, node)) return false;
+  if (node == AExpNode) return true;
+  TTreeNode* first = Pifthenscript->AExpNode;
+  if (node->Parent() == first) return MayChangeContainer(ChildRange(first, node, nullptr));
+  if (node->Parent() == AExpNode) return MayChangeContainer(ChildRange(AExpNode, nullptr, node));
+  return false;
+}
+
+void TElseScript::MoveToNode(TTreeNode* node) {
+  using namespace structure_drop;
+  if (node == AExpNode || !CanDropAt(Pblock, node)) return;
+  TTreeNode* first = Pifthenscript->AExpNode;
+  if (node->Parent() == first)
+    MoveToStartOf(AExpNode, ChildRange(first, node, nullptr));
+  else
+    MoveToEndOf(first, ChildRange(AExpNode, nullptr, node));
+  AExpNode->Owner().Repaint();
 }
 
 } // namespace vork

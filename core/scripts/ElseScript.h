@@ -21,7 +21,8 @@ public:
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   bool CanMakeCopyScript() override { return false; }
   bool SetUpForRun() override;
-  bool CanDropAt(TBlock*, TTreeNode*) override { return false; }
+  bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   TTreeNode* GetNextNode() override;
   void VerifyRead() override;
   TTreeNode* GetSelectAfterDelete() override;

@@ -3,8 +3,10 @@
 #include "base/Errors.h"
 #include "experiment/Block.h"
 #include "experiment/ExperimentHost.h"
+#include "scripts/DecScript.h"
 #include "scripts/ElseScript.h"
 #include "scripts/IfThenScript.h"
+#include "scripts/StructureDrop.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
@@ -100,6 +102,38 @@ void TEndIfScript::ReadScript(TReadFile& reader) {
     owner->Pendpointscript = this;
   }
   AdoptSiblingsBetween(owner->AExpNode, owner->Pendpointscript->AExpNode);
+}
+
+TTreeNode* TEndIfScript::LastBranch() const {
+  if (Pelsescript) return Pelsescript->AExpNode;
+  return Pifthenscript ? Pifthenscript->AExpNode : nullptr;
+}
+
+namespace {
+// Dropped on its block's node, a top-level End If takes every line after it into the last
+// branch, up to the block's Decision, which stays outside.
+std::vector<TTreeNode*> LinesAfterUpToDecision(TEndIfScript& endif) {
+  TTreeNode* decision = endif.Pblock->PdecScript ? endif.Pblock->PdecScript->AExpNode : nullptr;
+  return structure_drop::SiblingRange(endif.AExpNode->GetNextSibling(), decision);
+}
+} // namespace
+
+// The End If moves the end of the last branch.
+bool TEndIfScript::CanDropAt(TBlock* block, TTreeNode* node) {
+  TTreeNode* last = LastBranch();
+  if (!last || !block || block != Pblock) return false;
+  if (node == block->AExpNode) return AExpNode->Parent() == block->AExpNode;
+  return structure_drop::CanMoveEnd(*this, last, block, node);
+}
+
+void TEndIfScript::MoveToNode(TTreeNode* node) {
+  if (!CanDropAt(Pblock, node)) return;
+  if (node == Pblock->AExpNode) {
+    structure_drop::MoveToEndOf(LastBranch(), LinesAfterUpToDecision(*this));
+    AExpNode->Owner().Repaint();
+    return;
+  }
+  structure_drop::MoveEnd(*this, LastBranch(), node);
 }
 
 } // namespace vork

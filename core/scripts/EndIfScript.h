@@ -27,7 +27,8 @@ public:
   void WriteScript(TWriteFile& writer) override;
   // Rebuilds the structure: finds its If and Else among the commands read before it.
   void ReadScript(TReadFile& reader) override;
-  bool CanDropAt(TBlock*, TTreeNode*) override { return false; }
+  bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   void VerifyRead() override;
   void MoveRelativeTo(TScript* top, bool asChild) override;
   bool IsNested() override { return true; }
@@ -38,6 +39,8 @@ public:
   void SetCommentedOut(bool flag) override;
 
   void SetCommentedOutFromIf(bool flag) override;
+  // The container whose end this End If marks: the Else, or the If without an Else.
+  TTreeNode* LastBranch() const;
   bool IsElse() const override { return false; }
   TEndIfScript* EndIfScript() override { return this; }
 };

@@ -6,6 +6,7 @@
 #include "experiment/Experiment.h"
 #include "scripts/ElseScript.h"
 #include "scripts/EndIfScript.h"
+#include "scripts/StructureDrop.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
@@ -128,6 +129,13 @@ void TIfThenScript::WriteScript(TWriteFile& writer) {
 void TIfThenScript::ReadScript(TReadFile& reader) {
   ReadConditionPart(reader);
   TScript::ReadScript(reader);
+}
+
+// The If moves the start of its first branch.
+bool TIfThenScript::CanDropAt(TBlock* block, TTreeNode* node) { return structure_drop::CanMoveStart(*this, block, node); }
+
+void TIfThenScript::MoveToNode(TTreeNode* node) {
+  if (CanDropAt(Pblock, node)) structure_drop::MoveStart(*this, node);
 }
 
 } // namespace vork

@@ -34,7 +34,8 @@ public:
   bool SetUpForRun() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
-  bool CanDropAt(TBlock*, TTreeNode*) override { return false; }
+  bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   TTreeNode* GetNextNode() override;
   void VerifyRead() override;
   TTreeNode* GetSelectAfterDelete() override;

@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/Errors.h"
+#include "scripts/StructureDrop.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
@@ -132,9 +133,14 @@ void TLabelScript::SetCommentedOut(bool flag) {
 }
 
 bool TLabelScript::CanDropAt(TBlock* block, TTreeNode* node) {
-  // A lone Label moves like any line; a loop's Label stays where its loop is.
+  // A lone Label moves like any line; a loop's Label moves the start of its body.
   if (!ARepeatScript) return TScript::CanDropAt(block, node);
-  return false;
+  return structure_drop::CanMoveStart(*this, block, node);
+}
+
+void TLabelScript::MoveToNode(TTreeNode* node) {
+  if (!ARepeatScript) return TScript::MoveToNode(node);
+  if (CanDropAt(Pblock, node)) structure_drop::MoveStart(*this, node);
 }
 
 void TLabelScript::WriteScript(TWriteFile& writer) {

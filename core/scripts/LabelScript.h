@@ -67,6 +67,7 @@ public:
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
   bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   TTreeNode* GetNextNode() override;
   void VerifyRead() override;
   TTreeNode* GetSelectAfterDelete() override;

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
+#include "scripts/StructureDrop.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
@@ -110,6 +111,15 @@ void TRepeatScript::ReadScript(TReadFile& reader) {
   TScript* found = FindReadScript(AExpNode->Parent(), labelID, AExpNode->Owner());
   if (!found) return;
   if (!AttachLoopFromFile(*this, labelID)) throw EReadError("Label not defined for repeatscript..aborting read");
+}
+
+// The Repeat moves the end of its Label's body.
+bool TRepeatScript::CanDropAt(TBlock* block, TTreeNode* node) {
+  return Plabelscript && structure_drop::CanMoveEnd(*this, Plabelscript->AExpNode, block, node);
+}
+
+void TRepeatScript::MoveToNode(TTreeNode* node) {
+  if (CanDropAt(Pblock, node)) structure_drop::MoveEnd(*this, Plabelscript->AExpNode, node);
 }
 
 } // namespace vork

@@ -29,7 +29,8 @@ public:
   bool SetUpForRun() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
-  bool CanDropAt(TBlock*, TTreeNode*) override { return false; }
+  bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   void VerifyRead() override;
   bool IsNested() override { return true; }
   bool ClosesStructure() override { return true; }

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "scripts/RepeatScript.h"
+#include "scripts/StructureDrop.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
@@ -68,6 +69,15 @@ void TRepeatUntilScript::ReadScript(TReadFile& reader) {
   ReadConditionPart(reader);
   TScript::ReadScript(reader);
   if (!AttachLoopFromFile(*this, labelID)) throw EReadError("Label not set for Repeat until...aborting read");
+}
+
+// The Repeat moves the end of its Label's body.
+bool TRepeatUntilScript::CanDropAt(TBlock* block, TTreeNode* node) {
+  return Plabelscript && structure_drop::CanMoveEnd(*this, Plabelscript->AExpNode, block, node);
+}
+
+void TRepeatUntilScript::MoveToNode(TTreeNode* node) {
+  if (CanDropAt(Pblock, node)) structure_drop::MoveEnd(*this, Plabelscript->AExpNode, node);
 }
 
 } // namespace vork

@@ -26,7 +26,8 @@ public:
   bool CanMakeCopyScript() override { return false; }
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
-  bool CanDropAt(TBlock*, TTreeNode*) override { return false; }
+  bool CanDropAt(TBlock* block, TTreeNode* node) override;
+  void MoveToNode(TTreeNode* node) override;
   void VerifyRead() override;
   bool IsNested() override { return true; }
   bool ClosesStructure() override { return true; }
