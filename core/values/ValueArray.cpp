@@ -53,9 +53,8 @@ std::unique_ptr<TValueArray> TValueArray::Create(TExpAttType type) {
   return nullptr;
 }
 
-void TValueArray::CheckIndex(std::int32_t index) const {
-  if (index < 0 || index >= Parray_size)
-    throw EExperimentError("Index " + Int32ToText(index) + " is out of bounds.");
+void TValueArray::ThrowOutOfBounds(std::int32_t index) {
+  throw EExperimentError("Index " + Int32ToText(index) + " is out of bounds.");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -89,11 +88,6 @@ void TValueIntegerArray::SetValue(std::int32_t value, std::int32_t index) {
   Element(index) = value;
 }
 
-std::int32_t TValueIntegerArray::GetAsInteger(std::int32_t index) const {
-  CheckIndex(index);
-  return PIntegerArray.empty() ? 0 : PIntegerArray[Slot(index)];
-}
-
 std::string TValueIntegerArray::GetFormattedString(TNotationType notationtype,
                                                    std::int32_t decimals,
                                                    std::int32_t index) const {
@@ -121,11 +115,6 @@ float& TValueFloatArray::Element(std::int32_t index) {
   return PFloatArray[Slot(index)];
 }
 
-float TValueFloatArray::Read(std::int32_t index) const {
-  CheckIndex(index);
-  return PFloatArray.empty() ? 0.0f : PFloatArray[Slot(index)];
-}
-
 void TValueFloatArray::SetAsString(const std::string& text, std::int32_t index) {
   CheckIndex(index);
   const auto value = TextToSingle(text);
@@ -151,8 +140,6 @@ void TValueFloatArray::SetValue(float value, std::int32_t index) { Element(index
 std::int32_t TValueFloatArray::GetAsInteger(std::int32_t index) const {
   return TruncToInt32(Read(index));
 }
-
-double TValueFloatArray::GetAsFloat(std::int32_t index) const { return Read(index); }
 
 std::string TValueFloatArray::GetFormattedString(TNotationType notationtype,
                                                  std::int32_t decimals,

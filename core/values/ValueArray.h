@@ -47,7 +47,10 @@ public:
 protected:
   TValueArray() = default;
   // Raises the out-of-bounds error unless 0 <= index < Parray_size.
-  void CheckIndex(std::int32_t index) const;
+  void CheckIndex(std::int32_t index) const {
+    if (index < 0 || index >= Parray_size) ThrowOutOfBounds(index);
+  }
+  [[noreturn]] static void ThrowOutOfBounds(std::int32_t index);
   virtual void DiscardStorage() = 0;
   std::size_t Slot(std::int32_t index) const { return static_cast<std::size_t>(index); }
 
@@ -73,7 +76,10 @@ public:
   TExpAttType GetDataType() const override { return eatINTEGER; }
   std::uint32_t GetAsBinary(std::int32_t index) const override;
   bool HasStorage() const override { return !PIntegerArray.empty(); }
-  std::int32_t GetAsInteger(std::int32_t index) const override;
+  std::int32_t GetAsInteger(std::int32_t index) const override {
+    CheckIndex(index);
+    return PIntegerArray.empty() ? 0 : PIntegerArray[Slot(index)];
+  }
   double GetAsFloat(std::int32_t index) const override { return GetAsInteger(index); }
 
   void SetValue(std::int32_t value, std::int32_t index);
@@ -101,7 +107,7 @@ public:
   std::uint32_t GetAsBinary(std::int32_t index) const override;
   bool HasStorage() const override { return !PFloatArray.empty(); }
   std::int32_t GetAsInteger(std::int32_t index) const override;
-  double GetAsFloat(std::int32_t index) const override;
+  double GetAsFloat(std::int32_t index) const override { return Read(index); }
 
   void SetValue(float value, std::int32_t index);
   TNotationType GetNotation() const { return Porinotationtype; }
@@ -110,7 +116,10 @@ public:
 private:
   void DiscardStorage() override { PFloatArray.clear(); }
   float& Element(std::int32_t index);
-  float Read(std::int32_t index) const;
+  float Read(std::int32_t index) const {
+    CheckIndex(index);
+    return PFloatArray.empty() ? 0.0f : PFloatArray[Slot(index)];
+  }
 
   std::vector<float> PFloatArray;
   TNotationType Porinotationtype = ntSTANDARD;

@@ -161,8 +161,8 @@ TDataSingle::TDataSingle(TTreeNode* node, TDataList& list, TBlock* block, TExpAt
 
 TDataSingle::~TDataSingle() { DetachUsers(); }
 
-TValue& TDataSingle::Value() {
-  if (!Pvalue) Pvalue = TValue::Create(DataType);
+TValue& TDataSingle::MakeValue() {
+  Pvalue = TValue::Create(DataType);
   return *Pvalue;
 }
 
@@ -185,8 +185,8 @@ TDataArray::TDataArray(TTreeNode* node, TDataList& list, TBlock* block, TExpAttT
 
 TDataArray::~TDataArray() { DetachUsers(); }
 
-TValueArray& TDataArray::ValueArray() {
-  if (!PValueArray) PValueArray = TValueArray::Create(DataType);
+TValueArray& TDataArray::MakeValueArray() {
+  PValueArray = TValueArray::Create(DataType);
   return *PValueArray;
 }
 

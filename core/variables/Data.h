@@ -107,10 +107,11 @@ public:
   std::string GetValueString() const override;
 
   // The current value, made on first use (empty text, 0, or 0.0 with 1 decimal place).
-  TValue& Value();
+  TValue& Value() { return Pvalue ? *Pvalue.get() : MakeValue(); }
   bool HasValue() const { return Pvalue != nullptr; }
 
 private:
+  TValue& MakeValue();
   std::unique_ptr<TValue> Pvalue;
 };
 
@@ -132,12 +133,13 @@ public:
   std::string GetValueString() const override;
 
   // The current contents, made on first use with 10 elements.
-  TValueArray& ValueArray();
+  TValueArray& ValueArray() { return PValueArray ? *PValueArray.get() : MakeValueArray(); }
   bool HasValueArray() const { return PValueArray != nullptr; }
   // A size below 1 is a programming error; a new size discards the contents.
   void SetArraySize(std::int32_t size);
 
 private:
+  TValueArray& MakeValueArray();
   std::unique_ptr<TValueArray> PValueArray;
 };
 

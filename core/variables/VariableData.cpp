@@ -68,8 +68,6 @@ TVariableDataSingle::~TVariableDataSingle() {
   if (FData) FData->RemoveVariable(this);
 }
 
-TDataSingle* TVariableDataSingle::Single() const { return static_cast<TDataSingle*>(FData); }
-
 TData* TVariableDataSingle::GetData() const { return Single(); }
 
 void TVariableDataSingle::SetData(TData* data) {
@@ -156,8 +154,6 @@ TVariableArrayIndex::~TVariableArrayIndex() {
 }
 
 TScript* TVariableArrayIndex::GetScriptOwner() const { return FOwner->GetScriptOwner(); }
-
-TDataSingle* TVariableArrayIndex::IndexVariable() const { return static_cast<TDataSingle*>(FIndexVariable); }
 
 bool TVariableArrayIndex::AttributeTypeChanged() {
   if (FIndexVariable && IndexVariable()->DataType == eatINTEGER) return false;
@@ -250,8 +246,6 @@ TVariableDataArray::~TVariableDataArray() {
   FArrayIndex.reset();
   if (FData) FData->RemoveVariable(this);
 }
-
-TDataArray* TVariableDataArray::Array() const { return static_cast<TDataArray*>(FData); }
 
 TData* TVariableDataArray::GetData() const { return Array(); }
 

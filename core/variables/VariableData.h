@@ -5,6 +5,7 @@
 // deletions of variables reach the commands.
 
 #include "values/ExpAttType.h"
+#include "variables/Data.h"
 #include "variables/Variable.h"
 
 #include <cstdint>
@@ -89,7 +90,8 @@ public:
   std::string GetDisplayName() const override { return GetName(); }
   bool IsArray() const override { return false; }
 
-  TDataSingle* Single() const;
+  // Inline: expressions read their operands through these for every evaluation.
+  TDataSingle* Single() const { return static_cast<TDataSingle*>(FData); }
 
 private:
   TExpAttribute* FData = nullptr;
@@ -125,7 +127,7 @@ public:
   // "[" + index variable name + "]", "[" + Index + "]" or "[...]".
   std::string GetIndexText() const;
   bool PlotEntireArray() const { return !FIndexVariable && Index < 0 && PendingID < 0; }
-  TDataSingle* IndexVariable() const;
+  TDataSingle* IndexVariable() const { return static_cast<TDataSingle*>(FIndexVariable); }
 
   TVariableDataArray* Owner() const { return FOwner; }
   std::int32_t Index = -1;
@@ -163,7 +165,7 @@ public:
   std::string GetDisplayName() const override;
   bool IsArray() const override { return true; }
 
-  TDataArray* Array() const;
+  TDataArray* Array() const { return static_cast<TDataArray*>(FData); }
   // The index, made on first need (entire array until set).
   TVariableArrayIndex& ArrayIndex();
   const TVariableArrayIndex* ArrayIndexIfAny() const { return FArrayIndex.get(); }
