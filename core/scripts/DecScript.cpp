@@ -81,8 +81,8 @@ void TDecScript::ReadScript(TReadFile& reader) {
 }
 
 bool TDecScript::CanDropAt(TBlock* block, TTreeNode* node) {
-  if (!block || block != Pblock || !node) return false;
-  return node == AExpNode || (node->Parent() == block->AExpNode && FromNode(node));
+  // Inserted before the drop line, it must not come between a structure and its closer.
+  return structure_drop::IsCandidate(*this, block, node) && node->Parent() == block->AExpNode;
 }
 
 void TDecScript::MoveToNode(TTreeNode* node) {

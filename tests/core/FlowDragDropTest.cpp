@@ -27,6 +27,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -282,8 +283,70 @@ const TDropCase kDecisionCases[] = {
     {"a If{t1} EndIf c Dec", "Dec", "t1", nullptr},
     {"a L{b} /L c Dec", "/L", "blank", nullptr},
     {"a L{b} /L c Dec", "/L", "Dec", "a L{b c} /L Dec"},
+    {"a L{b} /L c Dec", "Dec", "/L", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Decision, StructureDropTest, ::testing::ValuesIn(kDecisionCases));
+
+// Every structure of the block is whole: closers follow their containers, partners point
+// at each other, closers hold no lines and the Decision stays on the top level.
+void ExpectWhole(TTreeNode* parent, const std::string& context) {
+  for (TTreeNode* n = parent->GetFirstChild(); n; n = n->GetNextSibling()) {
+    TScript* s = TScript::FromNode(n);
+    TTreeNode* next = n->GetNextSibling();
+    if (auto* l = dynamic_cast<TLabelScript*>(s); l && l->HasRepeat()) {
+      ASSERT_EQ(next, l->RepeatScript()->AExpNode) << context;
+      EXPECT_EQ(l->RepeatCloser()->LoopLabel(), l) << context;
+    } else if (auto* i = dynamic_cast<TIfThenScript*>(s)) {
+      ASSERT_NE(i->EndIf(), nullptr) << context;
+      TTreeNode* endif = next;
+      if (TElseScript* e = i->Else()) {
+        ASSERT_EQ(next, e->AExpNode) << context;
+        EXPECT_EQ(e->Pendifscript, i->EndIf()) << context;
+        endif = next->GetNextSibling();
+      }
+      ASSERT_EQ(endif, i->EndIf()->AExpNode) << context;
+      EXPECT_EQ(i->EndIf()->Pifthenscript, i) << context;
+    } else if (s->ClosesStructure() && s->GetScriptType() != ELSE) {
+      EXPECT_FALSE(n->HasChildren()) << context;
+    } else if (s->GetScriptType() == DECISION) {
+      EXPECT_EQ(n->Level(), 1) << context;
+    }
+    ExpectWhole(n, context);
+  }
+}
+
+// Random drops of every line onto every line: whatever is accepted keeps the structures whole,
+// and the result still saves and reads as it is.
+TEST_F(StructureDropTest, RandomDropsKeepEveryStructureWhole) {
+  TBlock* b = X().AddBlock(X().Diagram().AddBlock("b", 10, 10));
+  auto* n = dynamic_cast<TDataSingle*>(X().DataSingleList->CreateNamed(b, eatINTEGER, 1, "n"));
+  n->Value().SetAsString("5");
+  TBlockBuilder(X(), *b, n).Build("a L{b If{c d} Else{e K{f} /K g} EndIf h} /L i If{j} EndIf k M{l} ~M m N{} o Dec");
+  std::mt19937 random(20261212);
+  int accepted = 0;
+  for (int step = 0; step < 3000; ++step) {
+    std::vector<TTreeNode*> nodes{b->AExpNode};
+    for (TTreeNode* node = b->AExpNode->GetFirstChild(); node && node->IsWithin(b->AExpNode); node = node->GetNext())
+      nodes.push_back(node);
+    TTreeNode* dragged = nodes[1 + random() % (nodes.size() - 1)];
+    TTreeNode* target = nodes[random() % nodes.size()];
+    TScript* script = TScript::FromNode(dragged);
+    if (dragged == target || !script->CanDropAt(b, target)) continue;
+    const std::string context = TBlockBuilder::Name(dragged) + " onto " +
+                                (target == b->AExpNode ? "block" : TBlockBuilder::Name(target)) + " in " +
+                                TBlockBuilder::Shape(b->AExpNode);
+    script->MoveToNode(target);
+    ++accepted;
+    ExpectWhole(b->AExpNode, context);
+    if (HasFatalFailure() || HasFailure()) return;
+  }
+  EXPECT_GT(accepted, 300);
+  const std::string shape = TBlockBuilder::Shape(b->AExpNode);
+  const fs::path path = Dir / "random.vke";
+  ASSERT_TRUE(Files.SaveExperimentFile(path.string()));
+  ASSERT_TRUE(Files.ReadExperimentFile(path.string())) << ::testing::PrintToString(Host.User.Texts());
+  EXPECT_EQ(TBlockBuilder::Shape(StartBlock()->AExpNode), shape);
+}
 
 // The re-drawn loop runs its new body.
 TEST(StructureDropRunTest, AMovedRepeatRunsTheLinesItTookIn) {
