@@ -42,7 +42,20 @@ std::string TMathExpression::GetText() {
 
 std::string TMathExpression::GetTextWithValues() const {
   std::string text;
-  for (const TPiece& piece : AStringList) text += piece.Variable ? piece.Variable->GetAsString() : piece.Text;
+  for (const TPiece& piece : AStringList) {
+    if (!piece.Variable) {
+      text += piece.Text;
+      continue;
+    }
+    // An element outside its array has no value to show: the trace shows the reference as
+    // written (a commented-out command must not fail the run over it; a live one reports
+    // the index when it evaluates).
+    try {
+      text += piece.Variable->GetAsString();
+    } catch (const EExperimentError&) {
+      text += piece.Variable->GetDisplayName();
+    }
+  }
   return text;
 }
 

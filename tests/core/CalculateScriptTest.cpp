@@ -90,6 +90,20 @@ TEST_F(CalculateTest, TracesAndCommentedOut) {
   EXPECT_EQ(lines, std::vector<std::string>{"Comment (30*2+2.5)"});
   calc->Execute();
   EXPECT_EQ(F->Value().GetAsString(), "0") << "nothing evaluated";
+
+  // An index outside the array: the commented-out line still only traces, the live one fails.
+  I->Value().SetAsString("99");
+  lines.clear();
+  calc->ExecuteLogged(lines);
+  EXPECT_EQ(lines, std::vector<std::string>{"Comment (30*2+OFFSET[I])"});
+  calc->SetCommentedOut(false);
+  lines.clear();
+  try {
+    calc->ExecuteLogged(lines);
+    ADD_FAILURE() << "no error";
+  } catch (const EExperimentError& e) {
+    EXPECT_EQ(e.Message, "Index 99 is out of bounds.");
+  }
 }
 
 TEST_F(CalculateTest, AnErrorStoresNothing) {
