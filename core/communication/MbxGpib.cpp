@@ -1,0 +1,274 @@
+#include "communication/MbxGpib.h"
+
+#include "base/Assert.h"
+#include "base/Errors.h"
+#include "communication/FdTransfer.h"
+#include "communication/StopSignal.h"
+
+#include <gpiblink.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace vork {
+
+namespace {
+
+struct TBoardShared {
+  std::timed_mutex Lock;
+  unsigned InitialisedRun = 0;
+};
+TBoardShared gBoards[kMbxBoardCount];
+std::atomic<unsigned> gRun{1};
+
+// A send has no slices (a transmit cannot be resumed); "no limit" is a day.
+constexpr int kUnlimitedSendMs = 24 * 3600 * 1000;
+// Status bits that are not errors.
+constexpr int kNoErrorBits = GPIBLINK_END;
+constexpr int kReadRetries = 6;
+
+int SendLimitMs(int timeoutMs) { return timeoutMs > 0 ? timeoutMs : kUnlimitedSendMs; }
+
+// The next wait: what is left of the deadline, never more than a slice; never 0, which
+// gpiblink takes as an abort request.
+int SliceMs(const TDeadline& deadline) {
+  if (deadline.Unlimited())
+    return kStopSliceMs;
+  return std::clamp(deadline.RemainingMs(), 1, kStopSliceMs);
+}
+
+bool IsPlainByte(unsigned char c) { return c != '\'' && c >= 0x20 && c != 0x7F; }
+
+} // namespace
+
+// The board of a channel, selected, initialised for this run and locked against the other
+// channels of this process for one transfer.
+class TMBXGPIB::TBoardSession {
+public:
+  explicit TBoardSession(TMBXGPIB& channel) {
+    VORK_ASSERT(channel.ABoardAddress >= 0 && channel.ABoardAddress < kMbxBoardCount);
+    TBoardShared& board = gBoards[channel.ABoardAddress];
+    FLock = std::unique_lock(board.Lock, std::defer_lock);
+    while (!FLock.try_lock_for(std::chrono::milliseconds(kStopSliceMs)))
+      channel.CheckStop();
+    ieee488_boardselect(channel.ABoardAddress);
+    if (board.InitialisedRun != gRun.load()) {
+      // The controller takes address 0, which no instrument may use, whatever the board number.
+      ieee488_initialize(0, 0);
+      ieee488_settimeout(SendLimitMs(channel.ATimeOut));
+      int status = 0;
+      ieee488_transmit("IFC UNT UNL DCL", 0xFFFF, &status);
+      board.InitialisedRun = gRun.load();
+    }
+    channel.AInitialized = 1;
+  }
+
+private:
+  std::unique_lock<std::timed_mutex> FLock;
+};
+
+std::string MbxDataTokens(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!out.empty())
+      out += ' ';
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!IsPlainByte(c)) {
+      out += std::to_string(c);
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && IsPlainByte(static_cast<unsigned char>(text[end])))
+      ++end;
+    out += '\'';
+    out.append(text, i, end - i);
+    out += '\'';
+    i = end;
+  }
+  return out;
+}
+
+TMBXGPIB::TMBXGPIB() : TGPIB(MBX_GPIB) { ATimeOut = kMbxDefaultTimeoutMs; }
+
+TMBXGPIB::TMBXGPIB(const TCommunication* old, int board, int address) : TMBXGPIB() {
+  ABoardAddress = board;
+  ADeviceAddress = address;
+  if (old)
+    ATimeOut = static_cast<int>(std::min<std::int64_t>(old->GetTimeout() / 1000, INT32_MAX / 1000));
+  if (const auto* gpib = dynamic_cast<const TGPIB*>(old))
+    AEOI = gpib->AEOI;
+}
+
+TMBXGPIB::~TMBXGPIB() { DoClose(); }
+
+void TMBXGPIB::StartRun() { ++gRun; }
+
+bool TMBXGPIB::IsBoardPresent(int board) {
+  if (board < 0 || board >= kMbxBoardCount || !ieee488_board_present())
+    return false;
+  std::lock_guard lock(gBoards[board].Lock);
+  ieee488_boardselect(board);
+  return ieee488_feature(204) == board;
+}
+
+std::string TMBXGPIB::GetName() const {
+  return "MBX GPIB-Device Address: " + std::to_string(ADeviceAddress);
+}
+
+std::string TMBXGPIB::GetTalkCommand() const { return "UNT UNL MLA TALK " + std::to_string(ADeviceAddress); }
+
+std::string TMBXGPIB::MakeSendBuffer(const std::string& text, int term1, int term2, bool endWithEOI) {
+  std::lock_guard lock(AChannelLock);
+  std::string out = "UNT UNL MTA LISTEN " + std::to_string(ADeviceAddress) + " DATA";
+  const bool eoi = AEOI && endWithEOI;
+  AOutputEOS1 = term1 > 0 ? term1 : 0;
+  AOutputEOS2 = term1 > 0 && term2 > 0 ? term2 : 0;
+  std::string body = text;
+  std::string last;
+  if (eoi && term1 <= 0 && !body.empty()) {
+    // Without an ending character EOI marks the end: it goes with the last byte.
+    last = " EOI " + std::to_string(static_cast<unsigned char>(body.back()));
+    body.pop_back();
+  }
+  const std::string tokens = MbxDataTokens(body);
+  if (!tokens.empty())
+    out += " " + tokens;
+  out += last;
+  if (term1 > 0)
+    out += eoi ? " EOI END" : " END";
+  return out;
+}
+
+std::string TMBXGPIB::MakeBusCommand(int flags) const { return TGPIB::MakeBusCommand(flags); }
+
+void TMBXGPIB::DoSend(const std::string& buffer, bool, TTraceLines* log) {
+  CheckStop();
+  {
+    TBoardSession session(*this);
+    ieee488_setoutputEOS(AOutputEOS1, AOutputEOS2);
+    ieee488_settimeout(SendLimitMs(ATimeOut));
+    ieee488_transmit(buffer.c_str(), 0xFFFF, &AStatus);
+  }
+  if (log) {
+    log->push_back("transmit(" + buffer + ")");
+    log->push_back("Status is 0x" + Hex4(AStatus));
+  }
+  if (AStatus & ~kNoErrorBits)
+    throw EExperimentError("Send Command " + buffer + " timed out");
+}
+
+void TMBXGPIB::DoSendBinary(const std::string& bytes, TTraceLines* log) {
+  CheckStop();
+  {
+    TBoardSession session(*this);
+    ieee488_settimeout(SendLimitMs(ATimeOut));
+    const std::string listen = "UNT UNL MTA LISTEN " + std::to_string(ADeviceAddress);
+    int status = 0;
+    ieee488_transmit(listen.c_str(), 0xFFFF, &status);
+    ieee488_tarray(bytes.data(), static_cast<int>(bytes.size()), AEOI, &AStatus);
+  }
+  if (log)
+    log->push_back("Status is 0x" + Hex4(AStatus));
+  if (AStatus & ~kNoErrorBits)
+    throw EExperimentError("Send Command timed out");
+}
+
+bool TMBXGPIB::DoRead(std::string& buffer, int count, int, int& bytesRead, TTraceLines* log) {
+  if (!CanRead(count))
+    throw EExperimentError(std::to_string(count) + (log ? " exceeds 64K limit" : " bytes exceeds 64K limit"));
+  if (log)
+    log->push_back("rarray(response, " + std::to_string(count) + ")");
+  CheckStop();
+  buffer.assign(static_cast<std::size_t>(std::max(count, 0)), '\0');
+  int got = 0;
+  {
+    TBoardSession session(*this);
+    const TDeadline deadline(ATimeOut);
+    // The plain read addresses the talker first; the logged one first tries without.
+    bool address = log == nullptr;
+    int tries = 0;
+    for (;;) {
+      if (address) {
+        const std::string talk =
+            (log ? "UNT UNL MLA TALK " : "MLA TALK ") + std::to_string(ADeviceAddress);
+        int status = 0;
+        ieee488_settimeout(SendLimitMs(ATimeOut));
+        ieee488_transmit(talk.c_str(), 0xFFFF, &status);
+        address = false;
+      }
+      // The wait for the reply comes in slices so that Stop gets through; the talker stays
+      // addressed between them and the transfer goes on where it stopped.
+      ieee488_settimeout(SliceMs(deadline));
+      int received = 0;
+      ieee488_rarray(buffer.data() + got, count - got, &received, &AStatus);
+      got += std::clamp(received, 0, count - got);
+      if (AStatus & GPIBLINK_NOT_ADDRESSED) {
+        if (++tries >= kReadRetries)
+          throw EExperimentError("Read command error,  PC was not a listener");
+        address = true;
+        continue;
+      }
+      if ((AStatus & GPIBLINK_TIMEOUT) && got < count && !deadline.Passed()) {
+        CheckStop();
+        continue;
+      }
+      break;
+    }
+  }
+  AReadCount = got;
+  bytesRead = got;
+  buffer.resize(static_cast<std::size_t>(got));
+  if (log)
+    log->push_back(" Status is 0x" + Hex4(AStatus));
+  if (AStatus & ~(kNoErrorBits | GPIBLINK_TIMEOUT))
+    throw EExperimentError("Read command error, status 0x" + Hex4(AStatus));
+  return (AStatus & GPIBLINK_TIMEOUT) != 0;
+}
+
+std::uint8_t TMBXGPIB::DoSerialPoll(TTraceLines* log) {
+  CheckStop();
+  char poll = 0;
+  {
+    TBoardSession session(*this);
+    // A poll is whole in itself, so a silent device is polled again slice by slice until the
+    // time-out, and Stop gets through between the slices.
+    const TDeadline deadline(ATimeOut);
+    for (;;) {
+      ieee488_settimeout(SliceMs(deadline));
+      poll = 0;
+      ieee488_spoll(ADeviceAddress, &poll, &AStatus);
+      if (!(AStatus & GPIBLINK_TIMEOUT) || deadline.Passed())
+        break;
+      CheckStop();
+    }
+  }
+  const auto byte = static_cast<std::uint8_t>(poll);
+  if (log)
+    log->push_back(" Poll result: OX" + Hex4(byte));
+  if (AStatus & ~kNoErrorBits)
+    throw EExperimentError("Read Command timed out.");
+  return byte;
+}
+
+void TMBXGPIB::DoClose() {
+  // The bus is shared by every device on the board: closing one channel sends nothing.
+  AInitialized = 0;
+}
+
+void TMBXGPIB::LoadTimeout(std::int32_t value) {
+  if (value < 0 || value > INT32_MAX / 1000)
+    ThrowCommunicationReadError();
+  ATimeOut = value;
+}
+
+std::vector<std::string> TMBXGPIB::Describe() const {
+  return {"\t\tType:\tMBX GPIB", "\t\tBoard Address:\t" + std::to_string(ABoardAddress),
+          "\t\tDevice Address:\t" + std::to_string(ADeviceAddress),
+          "\t\tTime Out:\t" + DescribeMilliseconds(ATimeOut)};
+}
+
+} // namespace vork
