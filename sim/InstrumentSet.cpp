@@ -5,6 +5,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -41,13 +42,78 @@ std::uint8_t ByteOf(const YAML::Node& node, std::uint8_t fallback, const char* w
 void ReadEom(const YAML::Node& eom, TDeviceDef& def) {
   if (!eom)
     return;
+  if (!eom.IsMap())
+    throw ESimConfigError("eom is a mapping of interfaces to terminators");
+  for (const auto& entry : eom) {
+    TEom e;
+    e.Q = Text(entry.second["q"], e.Q);
+    e.R = Text(entry.second["r"], e.R);
+    def.InterfaceEom[entry.first.as<std::string>()] = e;
+  }
   // The GPIB terminators; a definition that only names another interface keeps the defaults.
   for (const char* key : {"GPIB INSTR", "GPIB"}) {
-    if (const YAML::Node gpib = eom[key]) {
-      def.QueryTerm = Text(gpib["q"], def.QueryTerm);
-      def.ReplyTerm = Text(gpib["r"], def.ReplyTerm);
+    if (auto it = def.InterfaceEom.find(key); it != def.InterfaceEom.end()) {
+      def.QueryTerm = it->second.Q;
+      def.ReplyTerm = it->second.R;
       return;
     }
+  }
+}
+
+TRemoteMode ModeOf(const YAML::Node& node) {
+  const std::string mode = Text(node);
+  if (mode.empty())
+    return TRemoteMode::None;
+  if (mode == "remote")
+    return TRemoteMode::Remote;
+  if (mode == "local")
+    return TRemoteMode::Local;
+  if (mode == "lockout")
+    return TRemoteMode::Lockout;
+  throw ESimConfigError("unknown mode (remote, local or lockout): " + mode);
+}
+
+// The parameters each model takes (see LinkValue in Instrument.cpp).
+const std::map<std::string, std::vector<std::string>>& Models() {
+  static const std::map<std::string, std::vector<std::string>> models = {
+      {"linear", {"gain", "offset"}}, {"resistor", {"ohms"}}, {"diode", {"is", "n", "vt"}}};
+  return models;
+}
+
+void ReadLinks(const YAML::Node& links, std::map<std::string, TLinkDef>& out) {
+  if (!links)
+    return;
+  if (!links.IsMap())
+    throw ESimConfigError("links is a mapping of names to links");
+  for (const auto& l : links) {
+    const std::string name = l.first.as<std::string>();
+    if (!l.second.IsMap())
+      throw ESimConfigError("link " + name + " is a mapping");
+    TLinkDef link;
+    for (const auto& item : l.second) {
+      const std::string key = item.first.as<std::string>();
+      if (key == "source")
+        link.Source = Text(item.second);
+      else if (key == "property")
+        link.Property = Text(item.second);
+      else if (key == "model")
+        link.Model = Text(item.second);
+      else if (key == "noise")
+        link.Noise = Text(item.second);
+      else
+        link.Parameters[key] = NumberOf<double>(item.second, 0, key.c_str());
+    }
+    auto model = Models().find(link.Model);
+    if (model == Models().end())
+      throw ESimConfigError("link " + name + ": unknown model (linear, resistor, diode): " + link.Model);
+    for (const auto& p : link.Parameters)
+      if (std::find(model->second.begin(), model->second.end(), p.first) == model->second.end())
+        throw ESimConfigError("link " + name + ": the " + link.Model + " model has no parameter " + p.first);
+    if (link.Source.empty() || link.Property.empty())
+      throw ESimConfigError("link " + name + " names no source or no property");
+    if (auto ohms = link.Parameters.find("ohms"); ohms != link.Parameters.end() && ohms->second == 0)
+      throw ESimConfigError("link " + name + ": a resistor of 0 ohms");
+    out[name] = link;
   }
 }
 
@@ -77,6 +143,28 @@ void ReadDialogue(const YAML::Node& d, TDeviceDef& def) {
         throw ESimConfigError("unknown block pattern: " + b.Pattern);
       dialogue.Block = b;
     }
+    if (const YAML::Node binary = own["binary"]) {
+      TBinaryDef b;
+      b.Size = NumberOf<int>(binary["size"], 4, "binary size");
+      if (b.Size < 1 || b.Size > 4)
+        throw ESimConfigError("binary size is 1 to 4 bytes");
+      const std::string order = Text(binary["order"], "big");
+      if (order != "big" && order != "little")
+        throw ESimConfigError("binary order is big or little: " + order);
+      b.BigEndian = order == "big";
+      dialogue.Binary = b;
+    }
+    dialogue.Cut = NumberOf<int>(own["cut"], -1, "cut");
+    if (const YAML::Node repeat = own["repeat"]) {
+      if (repeat.IsScalar() && repeat.as<std::string>() == "endless")
+        dialogue.Repeat = 0;
+      else
+        dialogue.Repeat = NumberOf<int>(repeat, 1, "repeat");
+      if (dialogue.Repeat < 0)
+        throw ESimConfigError("repeat is a count or endless");
+    }
+    dialogue.Mode = ModeOf(own["mode"]);
+    dialogue.HangUp = NumberOf<bool>(own["hang_up"], false, "hang_up");
   }
   def.Dialogues.push_back(std::move(dialogue));
 }
@@ -129,6 +217,23 @@ void ReadOwn(const YAML::Node& own, TDeviceDef& def) {
     for (const auto& n : noise)
       def.Noise[n.first.as<std::string>()] = {NumberOf<double>(n.second["mean"], 0, "noise mean"),
                                               NumberOf<double>(n.second["sd"], 0, "noise sd")};
+  if (const YAML::Node unsolicited = own["unsolicited"]) {
+    const auto read = [&](const YAML::Node& u) {
+      TUnsolicitedDef def1;
+      def1.Text = Text(u["text"]);
+      def1.EveryMs = NumberOf<int>(u["every"], 0, "unsolicited every");
+      def1.Count = NumberOf<int>(u["count"], 0, "unsolicited count");
+      if (def1.EveryMs < 0 || def1.Count < 0)
+        throw ESimConfigError("unsolicited every and count are not negative");
+      def.Unsolicited.push_back(def1);
+    };
+    if (unsolicited.IsSequence())
+      for (const auto& u : unsolicited)
+        read(u);
+    else
+      read(unsolicited);
+  }
+  ReadLinks(own["links"], def.Links);
 }
 
 TDeviceDef ReadDevice(const std::string& name, const YAML::Node& d) {
@@ -160,6 +265,33 @@ int ParseInt(const std::string& s) {
 
 } // namespace
 
+// Follows the links from resource to resource; a link back to a resource on the path is a
+// cycle, which would make a reading wait on itself.
+static void CheckLinks(const TInstrumentSet& set, const TResource& r, std::vector<std::string>& path) {
+  if (std::find(path.begin(), path.end(), r.Name) != path.end())
+    throw ESimConfigError("links form a cycle through " + r.Name);
+  path.push_back(r.Name);
+  const TDeviceDef def = set.DefinitionFor(r);
+  for (const auto& [name, link] : def.Links) {
+    const TResource* source = nullptr;
+    for (const auto& other : set.Resources())
+      if (other.Name == link.Source)
+        source = &other;
+    if (!source)
+      throw ESimConfigError(r.Name + ": link " + name + " names an unknown resource: " + link.Source);
+    const TDeviceDef& sourceDef = set.Devices().at(source->Device);
+    bool found = false;
+    for (const auto& p : sourceDef.Properties)
+      found = found || p.Name == link.Property;
+    if (!found)
+      throw ESimConfigError(r.Name + ": link " + name + ": " + link.Source + " has no property " + link.Property);
+    if (!link.Noise.empty() && !def.Noise.count(link.Noise))
+      throw ESimConfigError(r.Name + ": link " + name + " names an unknown noise: " + link.Noise);
+    CheckLinks(set, *source, path);
+  }
+  path.pop_back();
+}
+
 TResource ParseResourceName(const std::string& name) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -172,6 +304,24 @@ TResource ParseResourceName(const std::string& name) {
   }
   TResource r;
   r.Name = name;
+  if (parts[0].rfind("TCPIP", 0) == 0 && parts.size() == 4 && parts.back() == "SOCKET") {
+    r.Interface = "TCPIP";
+    r.Board = parts[0].size() > 5 ? ParseInt(parts[0].substr(5)) : 0;
+    r.Host = parts[1];
+    if (r.Host.empty())
+      throw ESimConfigError("no host in resource: " + name);
+    if (parts[2].empty() || parts[2].size() > 5)
+      throw ESimConfigError("bad port in resource: " + name);
+    r.Port = 0;
+    for (char c : parts[2]) {
+      if (!std::isdigit(static_cast<unsigned char>(c)))
+        throw ESimConfigError("bad port in resource: " + name);
+      r.Port = r.Port * 10 + (c - '0');
+    }
+    if (r.Port > 65535)
+      throw ESimConfigError("port out of range: " + name);
+    return r;
+  }
   if (parts.size() < 2 || parts.back() != "INSTR")
     throw ESimConfigError("unsupported resource: " + name);
   if (parts[0].rfind("GPIB", 0) == 0 && (parts.size() == 3 || parts.size() == 4)) {
@@ -217,23 +367,61 @@ TInstrumentSet TInstrumentSet::FromText(const std::string& text) {
         res.Device = Text(r.second["device"]);
         if (!set.ADevices.count(res.Device))
           throw ESimConfigError("resource " + res.Name + " names an unknown device: " + res.Device);
+        for (const auto& other : set.AResources)
+          if (other.Name == res.Name)
+            throw ESimConfigError("resource named twice: " + res.Name);
+        if (const YAML::Node own = r.second["vork"])
+          ReadLinks(own["links"], res.Links);
         set.AResources.push_back(std::move(res));
       }
+    for (const auto& r : set.AResources) {
+      std::vector<std::string> path;
+      CheckLinks(set, r, path);
+    }
   } catch (const YAML::Exception& e) {
     throw ESimConfigError(e.what());
   }
   return set;
 }
 
-int TInstrumentSet::AttachTo(TGpibBus& bus, int board) const {
+TDeviceDef TInstrumentSet::DefinitionFor(const TResource& resource) const {
+  TDeviceDef def = ADevices.at(resource.Device);
+  const char* key = resource.Interface == "ASRL" ? "ASRL INSTR" : resource.Interface == "TCPIP" ? "TCPIP SOCKET" : nullptr;
+  if (key) {
+    // A definition that does not name this interface keeps the default terminators.
+    auto it = def.InterfaceEom.find(key);
+    const TEom eom = it == def.InterfaceEom.end() ? TEom{} : it->second;
+    def.QueryTerm = eom.Q;
+    def.ReplyTerm = eom.R;
+  }
+  for (const auto& [name, link] : resource.Links)
+    def.Links[name] = link;
+  return def;
+}
+
+TInstruments TInstrumentSet::Instantiate() const {
+  TInstruments out;
+  for (const auto& r : AResources)
+    out[r.Name] = std::make_shared<TInstrument>(DefinitionFor(r));
+  for (const auto& r : AResources)
+    for (const auto& [name, link] : out[r.Name]->Definition().Links)
+      out[r.Name]->Link(name, out.at(link.Source));
+  return out;
+}
+
+int TInstrumentSet::AttachTo(TGpibBus& bus, int board, const TInstruments& instruments) const {
   int n = 0;
   for (const auto& r : AResources) {
     if (r.Interface != "GPIB" || r.Board != board)
       continue;
-    bus.Attach(r.Primary, std::make_shared<TInstrument>(ADevices.at(r.Device)));
+    bus.Attach(r.Primary, instruments.at(r.Name));
     ++n;
   }
   return n;
+}
+
+int TInstrumentSet::AttachTo(TGpibBus& bus, int board) const {
+  return AttachTo(bus, board, Instantiate());
 }
 
 } // namespace vork::sim

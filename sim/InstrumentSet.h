@@ -6,6 +6,7 @@
 #include "DeviceDefinition.h"
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,21 +14,29 @@
 namespace vork::sim {
 
 class TGpibBus;
+class TInstrument;
 
 class ESimConfigError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-// One entry of "resources": GPIB0::5::INSTR, GPIB0::5::2::INSTR or ASRL1::INSTR.
+// One entry of "resources": GPIB0::5::INSTR, GPIB0::5::2::INSTR, ASRL1::INSTR or
+// TCPIP::127.0.0.1::5025::SOCKET.
 struct TResource {
   std::string Name;
-  std::string Interface;     // "GPIB" or "ASRL"
-  int Board = 0;             // GPIB board number or serial port number
+  std::string Interface;     // "GPIB", "ASRL" or "TCPIP"
+  int Board = 0;             // GPIB board number, serial port number (ASRL1 is COM1) or TCPIP board
   int Primary = -1;          // GPIB only
   int Secondary = -1;        // GPIB only, -1 none
+  std::string Host;          // TCPIP only
+  int Port = -1;             // TCPIP only; 0: any free port
   std::string Device;        // key into the devices
+  std::map<std::string, TLinkDef> Links; // this resource's own links, over the device's
 };
+
+// Instruments made from a set, by resource name.
+using TInstruments = std::map<std::string, std::shared_ptr<TInstrument>>;
 
 class TInstrumentSet {
 public:
@@ -37,7 +46,17 @@ public:
   const std::map<std::string, TDeviceDef>& Devices() const { return ADevices; }
   const std::vector<TResource>& Resources() const { return AResources; }
 
-  // Creates a fresh instrument for every GPIB<board> resource and attaches it; answers how many.
+  // The device of a resource as that resource's interface sees it: the interface's message
+  // terminators, and the resource's links over the device's.
+  TDeviceDef DefinitionFor(const TResource& resource) const;
+
+  // A fresh instrument for every resource, with the links between them joined: a sweep of one
+  // instrument shows in the readings of those that follow it.
+  TInstruments Instantiate() const;
+
+  // Attaches the instruments of the GPIB<board> resources; answers how many.
+  int AttachTo(TGpibBus& bus, int board, const TInstruments& instruments) const;
+  // The same with fresh instruments (linked among themselves).
   int AttachTo(TGpibBus& bus, int board) const;
 
 private:

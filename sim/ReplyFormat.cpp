@@ -82,7 +82,7 @@ std::string ExpandTemplate(const std::string& templ,
     const std::size_t colon = field.rfind(':');
     if (colon != std::string::npos) {
       const std::string head = field.substr(0, colon);
-      const bool named = head == "counter" || head == "noise";
+      const bool named = head == "counter" || head == "noise" || head == "link";
       if (!named) {
         format = field.substr(colon + 1);
         field = head;
