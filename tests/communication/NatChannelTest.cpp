@@ -1,0 +1,96 @@
+// The National channel through NI-488.2 loaded at run time: without the library nothing
+// crashes and no board is found; with a stand-in, queries, time-outs, Stop and the status
+// of each thread.
+
+#include "base/Errors.h"
+#include "communication/NatGpib.h"
+#include "communication/NiBinding.h"
+#include "communication/NiTimeout.h"
+#include "communication/StopSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vork {
+namespace {
+
+class NatChannelTest : public ::testing::Test {
+protected:
+  void SetUp() override { TNiBinding::Instance().SetLibraryPath(NI_ECHO_STANDIN); }
+  void TearDown() override { TNiBinding::Instance().SetLibraryPath(""); }
+  std::unique_ptr<TNATGPIB> Channel(int address, int code = kNiDefaultTimeoutCode) {
+    auto c = std::make_unique<TNATGPIB>(nullptr, 0, address);
+    c->ATimeOut = code;
+    c->SetStopSignal(&Stop);
+    return c;
+  }
+  TStopSignal Stop;
+};
+
+TEST(NatLibraryTest, MissingLibraryFindsNoBoardAndFailsCalls) {
+  TNiBinding::Instance().SetLibraryPath("/nonexistent/libgpibapi.so");
+  EXPECT_FALSE(TNATGPIB::IsBoardPresent(0));
+  EXPECT_EQ(TNiBinding::ibsta(), 0x8000);
+  EXPECT_EQ(TNiBinding::iberr(), 0);
+  TNATGPIB channel(nullptr, 0, 3);
+  EXPECT_THROW(channel.SendString("*IDN?\n", true), EExperimentError);
+  TNiBinding::Instance().SetLibraryPath("");
+}
+
+TEST_F(NatChannelTest, QueryAndSerialPoll) {
+  EXPECT_TRUE(TNATGPIB::IsBoardPresent(0));
+  EXPECT_FALSE(TNATGPIB::IsBoardPresent(1));
+  auto meter = Channel(3);
+  meter->SendString(meter->MakeSendBuffer("*IDN?", '\n', 0, true), true);
+  std::string reply;
+  int n = 0;
+  EXPECT_FALSE(meter->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "VORK,NI,1\n");
+  TTraceLines log;
+  EXPECT_EQ(meter->SerialPollLogged(log), 0x10);
+  EXPECT_EQ(log, TTraceLines{" Poll result: OX0010"});
+  meter->Close();
+  EXPECT_EQ(meter->Pdevicenum, -1);
+}
+
+TEST_F(NatChannelTest, SilentDeviceTimesOutWithItsCode) {
+  auto mute = Channel(4, 10); // 300 ms
+  std::string reply;
+  int n = -1;
+  TTraceLines log;
+  EXPECT_TRUE(mute->ReadLogged(reply, 256, '\n', n, log));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(log.front(), "ibrd(256)");
+}
+
+TEST_F(NatChannelTest, StopEndsALongRead) {
+  for (const int code : {14, 0}) { // 30 s, and none
+    Stop.Clear();
+    auto mute = Channel(4, code);
+    std::thread stopper([this] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      Stop.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::string reply;
+    int n = 0;
+    EXPECT_THROW(mute->Read(reply, 256, '\n', n), ETransferStopped);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+}
+
+TEST_F(NatChannelTest, StatusIsKeptPerThread) {
+  auto meter = Channel(3);
+  meter->SendString("*IDN?\n", true);
+  const int mine = TNiBinding::ibsta();
+  std::thread other([] { EXPECT_FALSE(TNATGPIB::IsBoardPresent(5)); });
+  other.join();
+  EXPECT_EQ(TNiBinding::ibsta(), mine); // the other thread's failure is not ours
+  EXPECT_EQ(mine & 0x8000, 0);
+}
+
+} // namespace
+} // namespace vork
