@@ -347,6 +347,8 @@ TInstrumentSet TInstrumentSet::FromFile(const std::string& path) {
     return FromText(YAML::Dump(YAML::LoadFile(path)));
   } catch (const YAML::Exception& e) {
     throw ESimConfigError(path + ": " + e.what());
+  } catch (const ESimConfigError& e) {
+    throw ESimConfigError(path + ": " + e.what());
   }
 }
 
