@@ -22,7 +22,11 @@ vork::sim::TGpibBus& Bus() {
     ieee488_settimeout(2);
     auto* b = vork::gpib::TLibrary::Get().EmulatedBus(0);
     vork::sim::TDeviceDef listener;
-    listener.Dialogues.push_back({"Q?", "A", -1, 0x01, std::nullopt});
+    vork::sim::TDialogueDef query;
+    query.Q = "Q?";
+    query.R = "A";
+    query.SetStatus = 0x01;
+    listener.Dialogues.push_back(query);
     b->Attach(5, std::make_shared<vork::sim::TInstrument>(listener));
     b->SetLogLimit(4096);
     return b;

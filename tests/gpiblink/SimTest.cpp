@@ -13,6 +13,13 @@
 namespace vork::sim {
 namespace {
 
+TDialogueDef Dialogue(const char* query, const char* reply) {
+  TDialogueDef d;
+  d.Q = query;
+  d.R = reply;
+  return d;
+}
+
 // Sends a message as a controller would (EOI on the last byte) and collects the reply.
 std::string Query(TInstrument& dev, const std::string& message) {
   for (std::size_t i = 0; i < message.size(); ++i)
@@ -168,7 +175,7 @@ TEST(Instrument, StatusByteServiceRequestAndPoll) {
 
 TEST(Instrument, SilentAndDelayedReplies) {
   TDeviceDef def;
-  def.Dialogues.push_back({"Q?", "A", -1, 0, std::nullopt});
+  def.Dialogues.push_back(Dialogue("Q?", "A"));
   TInstrument dev(def);
   dev.SetSilent(true);
   EXPECT_EQ(Query(dev, "Q?"), "");
@@ -181,7 +188,7 @@ TEST(Instrument, SilentAndDelayedReplies) {
 TEST(GpibBus, AddressingDecidesWhoListensAndTalks) {
   TGpibBus bus;
   TDeviceDef def;
-  def.Dialogues.push_back({"Q?", "A", -1, 0, std::nullopt});
+  def.Dialogues.push_back(Dialogue("Q?", "A"));
   bus.Attach(3, std::make_shared<TInstrument>(def));
   bus.Attach(4, std::make_shared<TInstrument>(def));
   EXPECT_EQ(bus.Data('x', true), 0); // nobody listens yet
