@@ -21,6 +21,8 @@ extern "C" {
 #define GPIBLINK_UNKNOWN_WORD 16  /* unknown keyword in a transmit text */
 #define GPIBLINK_END 32           /* END (EOI or end-of-string) came with the data */
 #define GPIBLINK_NOT_CIC 64       /* the board is not controller in charge */
+#define GPIBLINK_BAD_ADDRESS 128  /* a bus address outside 0-30 (primary or secondary): nothing
+                                    was sent */
 
 #define GPIBLINK_DEBUG_BLOCK_SIZE 268 /* bytes debugio488 writes */
 

@@ -33,6 +33,16 @@ public:
   virtual void RawOut(int reg, std::uint8_t value) = 0;
 };
 
+// A bus address as the exported calls take it: a primary address 0..30, or primary * 100 +
+// secondary with both 0..30.
+inline bool ValidBusAddress(int address) {
+  if (address < 0)
+    return false;
+  if (address < 100)
+    return address <= 30;
+  return address / 100 <= 30 && address % 100 <= 30;
+}
+
 // The operations for a slot; call under the slot's board lock.
 std::unique_ptr<TBusOperations> MakeOperations(TLibrary& lib, int slot);
 

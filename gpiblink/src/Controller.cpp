@@ -4,6 +4,7 @@
 #include "Library.h"
 #include "PortAccess.h"
 #include "TransmitScanner.h"
+#include "WaitPacer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,10 +27,6 @@ constexpr std::uint8_t kUNL = 0x3F, kUNT = 0x5F, kSPE = 0x18, kSPD = 0x19;
 constexpr std::uint8_t kCR = 0x0D, kLF = 0x0A;
 
 int Primary(int address) { return address >= 100 ? address / 100 : address; }
-
-bool Elapsed(Clock::time_point start, std::uint32_t ms) {
-  return Clock::now() - start >= std::chrono::milliseconds(ms);
-}
 
 
 } // namespace
@@ -72,9 +69,7 @@ void TController::Settle() {
 // ---- controller steps ----
 
 bool TController::WaitOut() {
-  const std::uint32_t limit = B.transfer_timeout;
-  Clock::time_point start{};
-  bool started = false;
+  TWaitPacer wait(B.transfer_timeout);
   for (;;) {
     const std::uint8_t s1 = In(1);
     AFlags |= s1;
@@ -88,22 +83,17 @@ bool TController::WaitOut() {
     AFlags |= static_cast<std::uint16_t>(s2 << 8);
     if (s2 & kCO)
       return true;
-    // The clock is read only once the chip was not ready at once: the common case stays cheap.
-    if (!started) {
-      start = Clock::now();
-      started = true;
-    } else if (Elapsed(start, limit)) {
+    if (wait.Expired()) {
       AStatus |= stTIMEOUT;
       return false;
     }
+    wait.Pause();
   }
 }
 
 bool TController::WaitIn() {
-  const std::uint32_t limit = B.transfer_timeout;
+  TWaitPacer wait(B.transfer_timeout);
   AFlags &= static_cast<std::uint16_t>(~(kDI | kEND));
-  Clock::time_point start{};
-  bool started = false;
   for (;;) {
     const std::uint8_t s1 = In(1);
     AFlags |= s1;
@@ -111,13 +101,11 @@ bool TController::WaitIn() {
       AFlags |= In(1);
       return true;
     }
-    if (!started) {
-      start = Clock::now();
-      started = true;
-    } else if (Elapsed(start, limit)) {
+    if (wait.Expired()) {
       AStatus |= stTIMEOUT;
       return false;
     }
+    wait.Pause();
   }
 }
 
@@ -278,12 +266,13 @@ int TController::FifoTarray(const char* buffer, int count, bool eoi) {
   while (queued < byWords && !failed) {
     const int n = std::min(chunk, byWords - queued);
     // Wait for room for this chunk; the time-out restarts with every chunk.
-    const auto start = Clock::now();
+    TWaitPacer room(B.transfer_timeout);
     while (!(In16At(0x1006) & 0x0010)) {
-      if (Elapsed(start, B.transfer_timeout)) {
+      if (room.Expired()) {
         failed = true;
         break;
       }
+      room.Pause();
     }
     if (failed)
       break;
@@ -295,9 +284,12 @@ int TController::FifoTarray(const char* buffer, int count, bool eoi) {
     queued += n;
   }
   // Let the FIFO drain, then find what never left.
-  const auto start = Clock::now();
-  while (!failed && !(In16At(0x1006) & 0x0010))
-    failed = Elapsed(start, B.transfer_timeout);
+  TWaitPacer drain(B.transfer_timeout);
+  while (!failed && !(In16At(0x1006) & 0x0010)) {
+    failed = drain.Expired();
+    if (!failed)
+      drain.Pause();
+  }
   int sent = queued;
   if (failed) {
     sent = std::max(0, queued - FifoBytesLeft());
@@ -329,16 +321,17 @@ int TController::FifoRarray(char* buffer, int count, int& received) {
     if (chunk > 1 && count - n > chunk)
       chunk &= ~1; // even, unless it is the last byte
     Out16At(0x2002, static_cast<std::uint16_t>(-chunk));
-    const auto start = Clock::now();
+    TWaitPacer wait(B.transfer_timeout);
     std::uint16_t status = 0;
     for (;;) {
       status = In16At(0x2004);
       if (status & 0x09)
         break;
-      if (Elapsed(start, B.transfer_timeout)) {
+      if (wait.Expired()) {
         AStatus |= stTIMEOUT;
         break;
       }
+      wait.Pause();
     }
     // The counter tells how many came, a time-out included.
     const int arrived = static_cast<std::uint16_t>(In16At(0x2002) + chunk) & 0xFFFF;
@@ -404,7 +397,7 @@ int TController::FastTarray(const char* buffer, int count, bool eoi) {
     Out8At(16, 0x49);
   }
   const auto dataPort = static_cast<std::uint16_t>((B.base_port & 0xFFE0) | 0x18);
-  auto start = Clock::now();
+  TWaitPacer wait(B.transfer_timeout);
   std::uint8_t state = 0;
   for (;;) {
     state = In8At(26);
@@ -418,10 +411,12 @@ int TController::FastTarray(const char* buffer, int count, bool eoi) {
                                                       (static_cast<std::uint8_t>(buffer[done + i + 1]) << 8)));
       Out8At(28, 4);
       done += n;
-      start = Clock::now();
-    } else if (Elapsed(start, B.transfer_timeout)) {
+      wait.Restart();
+    } else if (wait.Expired()) {
       AStatus |= stTIMEOUT;
       break;
+    } else {
+      wait.Pause();
     }
   }
   Out8At(28, 8);
@@ -476,7 +471,7 @@ int TController::FastRarray(char* buffer, int count, int& received) {
   Out8At(28, 4);
   Out8At(10, 0x03);
   const auto dataPort = static_cast<std::uint16_t>((B.base_port & 0xFFE0) | 0x18);
-  auto start = Clock::now();
+  TWaitPacer wait(B.transfer_timeout);
   bool end = false;
   bool failed = false;
   for (;;) {
@@ -485,7 +480,7 @@ int TController::FastRarray(char* buffer, int count, int& received) {
     if (level) {
       for (int i = 0; i < level && n < count; ++i)
         buffer[n++] = static_cast<char>(Io.In8(dataPort));
-      start = Clock::now();
+      wait.Restart();
       continue;
     }
     if (state & 0x08) {
@@ -494,11 +489,12 @@ int TController::FastRarray(char* buffer, int count, int& received) {
     }
     if (state & 0x01)
       break;
-    if (Elapsed(start, B.transfer_timeout)) {
+    if (wait.Expired()) {
       AStatus |= stTIMEOUT;
       failed = true;
       break;
     }
+    wait.Pause();
   }
   Out8At(28, 8);
   Out8At(28, 16);
@@ -529,12 +525,75 @@ int TController::FastRarray(char* buffer, int count, int& received) {
 
 // ---- transmit ----
 
+namespace {
+
+// The data bytes of one transmit go out one behind: the last is held until the scan knows
+// whether more data follows. So an EOI keyword puts EOI on the next data byte of the call, and
+// when none follows, on the last one the call sent; it never reaches a command byte or a later
+// call (the chip would keep "EOI with the next byte" armed).
+class TDataOut {
+public:
+  explicit TDataOut(TController& controller) : C(controller) {}
+  // Writes the byte held before; false when that write failed.
+  bool Put(std::uint8_t byte) {
+    const bool ok = Write(AHeldEoi);
+    AHeld = true;
+    AHeldByte = byte;
+    AHeldEoi = AArmed;
+    AArmed = false;
+    return ok;
+  }
+  void ArmEoi() { AArmed = true; }
+  // Before anything else touches the bus, and at the end of the call.
+  bool Flush() {
+    const bool ok = Write(AHeldEoi || AArmed);
+    AArmed = false;
+    return ok;
+  }
+
+private:
+  bool Write(bool eoi) {
+    if (!AHeld)
+      return true;
+    AHeld = false;
+    if (eoi)
+      C.SendEoiWithNext();
+    return C.PutData(AHeldByte);
+  }
+  TController& C;
+  bool AHeld = false, AHeldEoi = false, AArmed = false;
+  std::uint8_t AHeldByte = 0;
+};
+
+// Tokens that put nothing on the bus by themselves (data bytes go through TDataOut).
+bool QuietToken(const TToken& t, TMode mode) {
+  switch (t.Kind) {
+  case TTokenKind::tkSEPARATOR:
+  case TTokenKind::tkERROR: return true;
+  case TTokenKind::tkNUMBER: return mode == mdDATA;
+  case TTokenKind::tkSTRING: return mode != mdCOMMAND; // data, or only a wrong-mode status
+  case TTokenKind::tkKEYWORD:
+    switch (t.Keyword) {
+    case kwLISTEN: case kwTALK: case kwDATA: case kwPPE: case kwCMD: case kwSEC: case kwEOI:
+    case kwEND: // its bytes are data
+      return true;
+    default: return false;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 int TController::Transmit(const char* text, int length) {
   TTransmitScanner scanner(text, length > 0 ? static_cast<std::size_t>(length) : 0);
   TMode mode = mdCOMMAND;
+  TDataOut data(*this);
   TToken t;
   while (!(AStatus & stTIMEOUT) && scanner.Next(t)) {
     if (t.Kind == TTokenKind::tkKEYWORD) mode = ModeAfterKeyword(t.Keyword, mode);
+    if (!QuietToken(t, mode) && !data.Flush())
+      break;
     switch (t.Kind) {
     case TTokenKind::tkSEPARATOR:
       break;
@@ -556,7 +615,7 @@ int TController::Transmit(const char* text, int length) {
       case mdDATA:
         if (TalkerActive()) {
           GoStandby();
-          PutData(n);
+          data.Put(n);
         } else {
           AStatus |= stNOTADDRESSED;
         }
@@ -578,7 +637,7 @@ int TController::Transmit(const char* text, int length) {
         if (TalkerActive()) {
           GoStandby();
           for (char c : bytes)
-            if (!PutData(static_cast<std::uint8_t>(c)))
+            if (!data.Put(static_cast<std::uint8_t>(c)))
               break;
         } else {
           AStatus |= stNOTADDRESSED;
@@ -611,12 +670,12 @@ int TController::Transmit(const char* text, int length) {
           std::uint8_t last = B.output_eos1;
           bool ok = true;
           if (B.two_char_eos) {
-            ok = PutData(B.output_eos1);
+            ok = data.Put(B.output_eos1);
             last = B.output_eos2;
           }
           if (ok) {
-            SendEoiWithNext();
-            PutData(last);
+            data.ArmEoi();
+            data.Put(last);
           }
         }
         break;
@@ -655,7 +714,7 @@ int TController::Transmit(const char* text, int length) {
         break;
       }
       case kwLLO: Command(0x11); break;
-      case kwEOI: SendEoiWithNext(); break;
+      case kwEOI: data.ArmEoi(); break;
       default:
         AStatus |= stUNKNOWN;
         break;
@@ -663,6 +722,8 @@ int TController::Transmit(const char* text, int length) {
       break;
     }
   }
+  if (!(AStatus & stTIMEOUT))
+    data.Flush();
   GoStandby();
   return static_cast<int>(AStatus);
 }

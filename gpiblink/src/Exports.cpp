@@ -10,8 +10,11 @@
 #include "Library.h"
 #include "NiLibrary.h"
 #include "PortAccess.h"
+#include "TransmitScanner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -28,6 +31,7 @@ using vork::gpib::TController;
 using vork::gpib::TLibrary;
 
 constexpr int kTimeout = GPIBLINK_TIMEOUT;
+constexpr int kBadAddress = GPIBLINK_BAD_ADDRESS;
 
 int Store(int* status, int value) {
   if (status)
@@ -61,14 +65,16 @@ void InitializeSlot(TLibrary& lib, int slot, int ownAddress, int level) {
 class TBoardCall {
 public:
   // implicitInitialize: initialise an uninitialised board first. needPorts: the call touches
-  // the board's registers, so it fails when the ports cannot be reached.
-  explicit TBoardCall(bool implicitInitialize, bool needPorts = true)
+  // the board's registers, so it fails when the ports cannot be reached. lockLimitMs: wait for
+  // the lock no longer than this, when it is shorter than the lock time-out.
+  explicit TBoardCall(bool implicitInitialize, bool needPorts = true,
+                      std::uint32_t lockLimitMs = UINT32_MAX)
       : Lib(TLibrary::Get()), Slot(Lib.SelectedSlot()), B(Lib.Board(Slot)) {
     if (implicitInitialize && !B.initialized)
       InitializeSlot(Lib, Slot, 21, 0);
     if (needPorts && !OwnBoardReachable(Lib, B))
       return;
-    Locked = Lib.Lock(Slot);
+    Locked = Lib.LockFor(Slot, std::min<std::uint32_t>(B.lock_timeout, lockLimitMs));
   }
   ~TBoardCall() {
     if (Locked)
@@ -133,31 +139,42 @@ std::uint16_t SourceDelayWord(int ns) {
 }
 
 int WaitForSrq(int address, char* pollByte, int* status) {
+  using Clock = std::chrono::steady_clock;
   TLibrary& lib = TLibrary::Get();
-  // The abort flag is lowered and the limit taken before the lock, so that a settimeout (0)
-  // made while this call waits for the board is not lost.
+  // The abort flag is lowered and the limit taken before the first look, so that a
+  // settimeout (0) made meanwhile is not lost.
   lib.Abort = false;
-  TBoardCall call(true);
-  const std::uint32_t limit = call.B.transfer_timeout;
-  if (!call.Ok())
-    return Store(status, kTimeout);
-  const auto start = std::chrono::steady_clock::now();
-  const auto ops = call.Ops();
+  const auto start = Clock::now();
+  const auto limit = std::chrono::milliseconds(lib.Board(lib.SelectedSlot()).transfer_timeout.load());
+  const auto remainingMs = [&] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + limit - Clock::now());
+    return static_cast<std::uint32_t>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 1, UINT32_MAX));
+  };
   for (;;) {
-    if (ops->Srq()) {
-      if (!pollByte)
-        return Store(status, 0);
-      std::uint8_t byte = 0;
-      const int st = ops->Spoll(address, byte);
-      *pollByte = static_cast<char>(byte);
-      if (st != 0 || (byte & 0x40))
-        return Store(status, st);
+    // The board is locked for each look only: between looks other threads and processes use
+    // it. A lock not had before the wait's own limit ends the wait as a time-out.
+    {
+      TBoardCall call(true, true, remainingMs());
+      if (!call.Ok())
+        return Store(status, kTimeout);
+      const auto ops = call.Ops();
+      if (ops->Srq()) {
+        if (!pollByte)
+          return Store(status, 0);
+        std::uint8_t byte = 0;
+        const int st = ops->Spoll(address, byte);
+        *pollByte = static_cast<char>(byte);
+        if (st != 0 || (byte & 0x40))
+          return Store(status, st);
+      }
     }
     if (lib.Abort.exchange(false))
       return Store(status, 0);
-    if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limit))
+    const auto now = Clock::now();
+    if (now - start >= limit)
       return Store(status, kTimeout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(lib.SrqPoll));
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::milliseconds(lib.SrqPoll), start + limit - now));
   }
 }
 
@@ -359,15 +376,28 @@ int ieee488_initialize(int own_address, int level) {
 // ---- bus operations ----
 
 int ieee488_transmit(const char* text, int length, int* status) {
+  try {
+    if (vork::gpib::TransmitNamesBadAddress(text, length))
+      return Store(status, kBadAddress);
+  } catch (...) {
+    return Store(status, kTimeout);
+  }
   return BusOperation(status, [&](TBoardCall& call) { return call.Ops()->Transmit(text, length); });
 }
 
 int ieee488_send(int address, const char* text, int length, int* status) {
+  if (!vork::gpib::ValidBusAddress(address))
+    return Store(status, kBadAddress);
   return BusOperation(status,
                       [&](TBoardCall& call) { return call.Ops()->Send(address, text, length); });
 }
 
 int ieee488_enter(char* buffer, int maxlen, int* length, int address, int* status) {
+  if (!vork::gpib::ValidBusAddress(address)) {
+    if (length)
+      *length = 0;
+    return Store(status, kBadAddress);
+  }
   int got = 0;
   const int st = BusOperation(status, [&](TBoardCall& call) {
     return call.Ops()->Enter(buffer, buffer ? maxlen : 0, got, address);
@@ -388,6 +418,8 @@ int ieee488_receive(char* buffer, int maxlen, int* length, int* status) {
 }
 
 int ieee488_spoll(int address, char* poll_byte, int* status) {
+  if (!vork::gpib::ValidBusAddress(address))
+    return Store(status, kBadAddress);
   return BusOperation(status, [&](TBoardCall& call) {
     std::uint8_t byte = 0;
     const int st = call.Ops()->Spoll(address, byte);
@@ -454,6 +486,8 @@ void ieee488_ren(int on) {
 }
 
 int ieee488_listener_present(int address) {
+  if (!vork::gpib::ValidBusAddress(address))
+    return 0;
   return Guarded(0, [&] {
     TBoardCall call(true);
     return call.Ok() ? call.Ops()->ListenerPresent(address) : 0;
@@ -489,6 +523,8 @@ int ieee488_waitSRQDevice(int address, char* poll_byte, int* status) {
     return 0;
   *status = 0;
   *poll_byte = 0;
+  if (!vork::gpib::ValidBusAddress(address))
+    return Store(status, kBadAddress);
   try {
     return WaitForSrq(address, poll_byte, status);
   } catch (...) {

@@ -5,6 +5,7 @@
 #include "NiLibrary.h"
 #include "PciDiscovery.h"
 #include "PortAccess.h"
+#include "WaitPacer.h"
 #include "X86Ports.h"
 #include "gpiblink.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace vork::gpib {
 
@@ -40,6 +42,18 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Gives the thread's entry of the thread table back when the thread ends, so that the table
+// holds live threads only and a new thread (which may reuse a dead one's identifier) starts on
+// slot 0.
+struct TThreadExit {
+  bool Registered = false;
+  ~TThreadExit() {
+    if (Registered)
+      TLibrary::ForgetThread(std::this_thread::get_id());
+  }
+};
+thread_local TThreadExit tThreadExit;
+
 } // namespace
 
 std::string ConfigFilePath() {
@@ -60,6 +74,15 @@ TLibrary& TLibrary::Get() {
     gLibrary.store(lib, std::memory_order_release);
   }
   return *lib;
+}
+
+void TLibrary::ForgetThread(std::thread::id id) {
+  std::lock_guard lock(gLibraryMutex); // the library is not restarted meanwhile
+  TLibrary* lib = gOwner.get();
+  if (!lib)
+    return;
+  std::lock_guard threads(lib->AThreadMutex);
+  std::erase_if(lib->AThreads, [&](const TThreadEntry& e) { return e.Id == id; });
 }
 
 void TLibrary::Restart() {
@@ -139,8 +162,12 @@ void TLibrary::MakeBackEnd() {
   APorts = std::move(emulated);
 
   sim::TInstrumentSet instruments;
-  const std::string simFile = AIni.Text("CONFIG", "SIMFILE").value_or("");
+  std::string simFile = AIni.Text("CONFIG", "SIMFILE").value_or("");
   if (!simFile.empty()) {
+    // A relative name is taken from the INI file's folder, wherever the program was started.
+    const std::filesystem::path path(simFile);
+    if (path.is_relative())
+      simFile = (std::filesystem::path(AConfigPath).parent_path() / path).string();
     try {
       instruments = sim::TInstrumentSet::FromFile(simFile);
     } catch (const std::exception& e) {
@@ -215,12 +242,20 @@ void TLibrary::Discover() {
     ABoards[0].base_port = kFallbackBase;
   for (int slot = 0; slot < kSlots; ++slot)
     FastModeProbe(slot);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    const TBoard& b = ABoards[slot];
-    if (b.base_port)
-      Note("slot " + std::to_string(slot) + ": own board at " + Hex(b.base_port) + " step " +
-           std::to_string(b.io_step));
-  }
+  for (int slot = 0; slot < kSlots; ++slot)
+    Note(DescribeSlot(slot));
+}
+
+std::string TLibrary::DescribeSlot(int slot) const {
+  const TBoard& b = ABoards[slot];
+  const std::string head = "slot " + std::to_string(slot) + ": ";
+  if (b.IsNi())
+    return head + "NI board " + std::to_string(b.board_code);
+  if (!b.base_port)
+    return head + "empty";
+  return head + "own board at " + Hex(b.base_port) + ", step " + std::to_string(b.io_step) + ", " +
+         (b.pci_index != -1 ? "PCI" : (b.mca_id ? "Micro Channel" : "ISA")) + ", time-out " +
+         std::to_string(b.transfer_timeout.load()) + " ms";
 }
 
 void TLibrary::ScanMicroChannel() {
@@ -344,9 +379,6 @@ void TLibrary::FindNiBoards() {
       ABoards[s].base_port = 0;
     }
   }
-  for (int s = 0; s < kSlots; ++s)
-    if (ABoards[s].IsNi())
-      Note("slot " + std::to_string(s) + ": NI board " + std::to_string(ABoards[s].board_code));
 }
 
 void TLibrary::UsePorts(std::unique_ptr<TPortAccess> ports) {
@@ -374,6 +406,7 @@ int TLibrary::SelectedSlot() {
       return e.Slot;
   if (AThreads.size() < 32) {
     AThreads.push_back({me, 0});
+    tThreadExit.Registered = true;
     return 0;
   }
   return AThreads[0].Slot; // the table is full: later threads share the first entry
@@ -392,9 +425,10 @@ void TLibrary::Select(int board) {
       e.Slot = board;
       return;
     }
-  if (AThreads.size() < 32)
+  if (AThreads.size() < 32) {
     AThreads.push_back({me, board});
-  else
+    tThreadExit.Registered = true;
+  } else
     AThreads[0].Slot = board;
 }
 
@@ -404,10 +438,10 @@ bool TLibrary::LockFor(int slot, std::uint32_t timeoutMs) { return ALocks[slot]-
 void TLibrary::Unlock(int slot) {
   ALocks[slot]->Release();
   if (Delay) {
-    // A busy wait, as the boards' slow instruments were always given.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Delay);
-    while (std::chrono::steady_clock::now() < until) {
-    }
+    // The pause the boards' slow instruments were always given, without burning a core.
+    TWaitPacer pause(Delay);
+    while (!pause.Expired())
+      pause.Pause();
   }
 }
 

@@ -61,6 +61,11 @@ public:
   const std::string& ConfigPath() const { return AConfigPath; }
   // Lines that say what start-up found (back end, boards, problems); for diagnostics.
   std::vector<std::string> Diagnostics() const;
+  // "slot 0: own board at 0x2B8, step 1, ISA, time-out 10000 ms", "slot 1: empty"...
+  std::string DescribeSlot(int slot) const;
+
+  // Removes a thread's entry from the thread table (when the thread ends).
+  static void ForgetThread(std::thread::id id);
 
   // Installs a different port back end and runs discovery again (tests of the x86 back end).
   void UsePorts(std::unique_ptr<TPortAccess> ports);

@@ -74,6 +74,7 @@ bool TTransmitScanner::Next(TToken& token) {
     for (char c : token.Text)
       value = value * 10 + static_cast<unsigned>(c - '0');
     token.Kind = TTokenKind::tkNUMBER;
+    token.Value = static_cast<int>(value);
     token.Number = static_cast<std::uint8_t>(value % 256);
     break;
   }
@@ -86,6 +87,20 @@ bool TTransmitScanner::Next(TToken& token) {
     break;
   }
   return true;
+}
+
+bool TransmitNamesBadAddress(const char* text, int length) {
+  TTransmitScanner scanner(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  TMode mode = mdCOMMAND;
+  TToken t;
+  while (scanner.Next(t)) {
+    if (t.Kind == TTokenKind::tkKEYWORD)
+      mode = ModeAfterKeyword(t.Keyword, mode);
+    else if (t.Kind == TTokenKind::tkNUMBER && t.Value > kHighestAddress &&
+             (mode == mdLISTEN || mode == mdTALK || mode == mdSECONDARY))
+      return true;
+  }
+  return false;
 }
 
 int LookUpKeyword(std::string_view word) {

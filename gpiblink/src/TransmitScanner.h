@@ -22,6 +22,7 @@ enum TKeyword : int {
 struct TToken {
   TTokenKind Kind = TTokenKind::tkSEPARATOR;
   std::uint8_t Number = 0;     // tkNUMBER: the decimal value modulo 256
+  int Value = 0;               // tkNUMBER: the decimal value (at most three digits)
   int Keyword = kwUNKNOWN;     // tkKEYWORD
   std::string_view Text;       // the token as written; a string without its outer quotes
 };
@@ -54,6 +55,14 @@ inline TMode ModeAfterKeyword(int keyword, TMode current) {
   default: return mdCOMMAND;
   }
 }
+
+// Bus addresses, primary and secondary, run from 0 to 30 (31 would be UNL, UNT or nothing).
+constexpr int kHighestAddress = 30;
+
+// True when the text gives LISTEN, TALK or SEC a number above 30. Such a text is refused as a
+// whole: taken modulo 32 the number would address another device, or a TALK number above 31
+// would go out as a secondary address.
+bool TransmitNamesBadAddress(const char* text, int length);
 
 // Looks a word up in the keyword table without regard to case.
 int LookUpKeyword(std::string_view word);

@@ -11,18 +11,8 @@ int main() {
   using vork::gpib::TLibrary;
   TLibrary& lib = TLibrary::Get();
   std::printf("configuration: %s\n", lib.ConfigPath().c_str());
+  // The start-up notes end with one line per slot.
   for (const auto& line : lib.Diagnostics())
     std::printf("%s\n", line.c_str());
-  for (int slot = 0; slot < vork::gpib::kSlots; ++slot) {
-    const vork::gpib::TBoard& b = lib.Board(slot);
-    if (b.IsNi())
-      std::printf("slot %d: NI board %d\n", slot, b.board_code);
-    else if (b.base_port)
-      std::printf("slot %d: own board at 0x%X, step %u, %s, time-out %u ms\n", slot, b.base_port,
-                  b.io_step, b.pci_index != -1 ? "PCI" : (b.mca_id ? "Micro Channel" : "ISA"),
-                  b.transfer_timeout.load());
-    else
-      std::printf("slot %d: empty\n", slot);
-  }
   return 0;
 }

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -136,6 +138,23 @@ TEST_F(LibraryTest, The33rdThreadSharesTheFirstThreadsSelection) {
   cv.notify_all();
   for (auto& t : threads)
     t.join();
+}
+
+TEST_F(LibraryTest, AThreadThatEndsGivesUpItsEntry) {
+  Start(DefaultIni() + "IO=0x2B8\n[GPIB2]\nIO=0x2C0\n[GPIB3]\nIO=0x2C8\n");
+  ieee488_boardselect(2); // this thread is the first entry
+  // Far more threads than the table holds, one after the other: each starts on slot 0, with
+  // neither the selection of a thread that ended before it (whose identifier it may reuse)
+  // nor this thread's; and none of them changes this thread's selection.
+  for (int i = 0; i < 40; ++i) {
+    int seen = -1;
+    std::thread([&] {
+      seen = ieee488_feature(204);
+      ieee488_boardselect(3);
+    }).join();
+    ASSERT_EQ(seen, 0) << "thread " << i;
+  }
+  EXPECT_EQ(ieee488_feature(204), 2);
 }
 
 TEST_F(LibraryTest, SetTimeoutLimits) {
@@ -286,6 +305,34 @@ TEST_F(LibraryTest, UnknownBackEndFallsBackToTheEmulatedBoard) {
   for (const auto& line : TLibrary::Get().Diagnostics())
     noted = noted || line.find("unknown BACKEND") != std::string::npos;
   EXPECT_TRUE(noted);
+}
+
+TEST_F(LibraryTest, RelativeInstrumentFileIsFoundBesideTheIni) {
+  // The working directory is elsewhere; the file sits beside MBX488.INI.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path("/");
+  Start("[CONFIG]\nSIMFILE=instruments.yaml\nNI=0\n[GPIB0]\nTIMEOUT=50\n");
+  std::filesystem::current_path(cwd);
+  int status = -1;
+  EXPECT_EQ(ieee488_send(5, "*IDN?", 5, &status), 0);
+  EXPECT_NE(Device(5), nullptr);
+}
+
+TEST_F(LibraryTest, DiagnosticToolPrintsEachSlotOnce) {
+  Start(DefaultIni() + "IO=0x2B8\n[GPIB2]\nIO=0x2C0\n");
+  FILE* out = ::popen(GPIBLINK_DIAG " 2>&1", "r"); // same MBX488.INI through the environment
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out))
+    text += buffer;
+  EXPECT_EQ(::pclose(out), 0);
+  for (const char* slot : {"slot 0: own board at 0x2B8", "slot 1: empty", "slot 2: own board at 0x2C0",
+                           "slot 3: empty"}) {
+    const auto first = text.find(slot);
+    EXPECT_NE(first, std::string::npos) << slot << " in\n" << text;
+    EXPECT_EQ(text.find(slot, first + 1), std::string::npos) << slot << " twice in\n" << text;
+  }
 }
 
 TEST_F(LibraryTest, BrokenInstrumentFileLeavesAnEmptyBus) {

@@ -7,8 +7,10 @@
 #include "Library.h"
 #include "gpiblink.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -389,6 +391,67 @@ TEST_F(OperationsTest, SetTimeoutZeroFromAnotherThreadEndsWaitSrq) {
   waiter.join();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(OperationsTest, WaitSrqLeavesTheBoardToOtherThreads) {
+  // The wait holds the board only for each look at it; between looks other threads (and
+  // processes) use the board. Before, every transmit here queued until the wait was over.
+  ieee488_settimeout(1000);
+  std::atomic<bool> waiting{false}, waitOver{false};
+  int waitStatus = -1;
+  std::thread waiter([&] {
+    waiting = true;
+    ieee488_waitSRQ(&waitStatus);
+    waitOver = true;
+  });
+  while (!waiting)
+    std::this_thread::yield();
+  int duringTheWait = 0;
+  std::chrono::steady_clock::duration slowest{};
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // spread over the wait
+    int status = -1;
+    const auto start = std::chrono::steady_clock::now();
+    ieee488_transmit("UNT UNL MTA LISTEN 6 DATA 'x' END", 0xFFFF, &status);
+    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(status, 0);
+    if (!waitOver)
+      ++duringTheWait;
+  }
+  waiter.join();
+  EXPECT_EQ(waitStatus, GPIBLINK_TIMEOUT);
+  EXPECT_EQ(duringTheWait, 5);
+  RecordProperty("slowest_transmit_us",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(slowest).count()));
+}
+
+// ---- addresses ----
+
+TEST_F(OperationsTest, AddressesOutsideTheBusAreRefusedAndSendNothing) {
+  for (int address : {31, 37, 99, -1, -105, 3105, 531, 1299}) {
+    SCOPED_TRACE(address);
+    int status = -1, length = -1;
+    char buffer[8] = {kGuard};
+    char poll = kGuard;
+    EXPECT_EQ(ieee488_send(address, "X", 1, &status), GPIBLINK_BAD_ADDRESS);
+    EXPECT_EQ(status, GPIBLINK_BAD_ADDRESS);
+    EXPECT_EQ(ieee488_enter(buffer, 8, &length, address, &status), GPIBLINK_BAD_ADDRESS);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(buffer[0], kGuard);
+    EXPECT_EQ(ieee488_spoll(address, &poll, &status), GPIBLINK_BAD_ADDRESS);
+    EXPECT_EQ(poll, kGuard);
+    EXPECT_EQ(ieee488_waitSRQDevice(address, &poll, &status), GPIBLINK_BAD_ADDRESS);
+    EXPECT_EQ(ieee488_listener_present(address), 0);
+    EXPECT_EQ(TakeLog(), "");
+  }
+  // The edges that are addresses: primary 0 and 30, secondary 0 and 30.
+  int status = -1;
+  EXPECT_EQ(ieee488_send(3000, "", 0, &status), GPIBLINK_TIMEOUT); // nobody there
+  EXPECT_EQ(TakeLog(), "C:3F C:5F C:3E C:60 C:55 D:0A/E");
+  EXPECT_EQ(ieee488_send(30, "", 0, &status), GPIBLINK_TIMEOUT);
+  EXPECT_EQ(TakeLog(), "C:3F C:5F C:3E C:55 D:0A/E");
+  EXPECT_EQ(ieee488_send(630, "", 0, &status), 0);
+  EXPECT_EQ(TakeLog(), "C:3F C:5F C:26 C:7E C:55 D:0A/E");
 }
 
 // ---- raw commands, lines, roles ----

@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         TTransmitCase{"MTA LISTEN 5 DATA 'It''s'", 0, "C:55 C:25 D:49 D:74 D:27 D:73"},
         TTransmitCase{"MTA LISTEN 5 DATA 'a' 66 END", 0, "C:55 C:25 D:61 D:42 D:0A/E"},
         TTransmitCase{"LISTEN 1234", GPIBLINK_SYNTAX, ""},
-        TTransmitCase{"LISTEN 300", 0, "C:2C"},
+        // Addresses are 0 to 30: a text naming another sends nothing at all.
+        TTransmitCase{"LISTEN 30 TALK 30 SEC 30", 0, "C:3E C:5E C:7E"},
+        TTransmitCase{"LISTEN 300", GPIBLINK_BAD_ADDRESS, ""},
+        TTransmitCase{"UNT UNL MTA LISTEN 5 37 DATA 'x'", GPIBLINK_BAD_ADDRESS, ""},
+        TTransmitCase{"TALK 40", GPIBLINK_BAD_ADDRESS, ""},
+        TTransmitCase{"TALK 31", GPIBLINK_BAD_ADDRESS, ""},
+        TTransmitCase{"LISTEN 5 SEC 31", GPIBLINK_BAD_ADDRESS, ""},
         TTransmitCase{"FOO", GPIBLINK_UNKNOWN_WORD, ""},
         TTransmitCase{"END", GPIBLINK_WRONG_MODE, ""},
         TTransmitCase{"DATA 65", GPIBLINK_NOT_ADDRESSED, ""},
@@ -59,7 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "C:08 C:14 C:05 C:70 C:15 C:04 C:18 C:19 C:11"},
         TTransmitCase{"GTL", 0, "C:01"},
         TTransmitCase{"MLA TALK 5", 0, "C:35 C:45"},
-        TTransmitCase{"TALK 5 LISTEN 6 SEC 256", 0, "C:45 C:26 C:60"},
+        TTransmitCase{"TALK 5 LISTEN 6 SEC 25", 0, "C:45 C:26 C:79"},
+        // EOI goes with the next data byte of the call, else with the last one it sent; a
+        // command or the end of the call never carries it.
+        TTransmitCase{"MTA LISTEN 5 DATA 'abc' EOI", 0, "C:55 C:25 D:61 D:62 D:63/E"},
+        TTransmitCase{"MTA LISTEN 5 DATA 'abc' EOI 10", 0, "C:55 C:25 D:61 D:62 D:63 D:0A/E"},
+        TTransmitCase{"MTA LISTEN 5 EOI DATA 'ab'", 0, "C:55 C:25 D:61/E D:62"},
+        TTransmitCase{"MTA LISTEN 5 DATA 'ab' EOI UNL", 0, "C:55 C:25 D:61 D:62/E C:3F"},
+        TTransmitCase{"EOI UNL", 0, "C:3F"},
         // Errors are collected and the scan goes on.
         TTransmitCase{"FOO 1234 END 63", GPIBLINK_UNKNOWN_WORD | GPIBLINK_SYNTAX | GPIBLINK_WRONG_MODE,
                       "C:3F"},
@@ -78,6 +91,19 @@ TEST_F(TransmitEdges, TwoByteEndGivesThePendingEoiToTheFirstByte) {
   EXPECT_EQ(TakeLog(), "C:55 C:25 D:78 D:0D/E D:0A/E");
   ieee488_transmit("MTA LISTEN 5 DATA 'x' END", 0xFFFF, &status);
   EXPECT_EQ(TakeLog(), "C:55 C:25 D:78 D:0D D:0A/E");
+}
+
+TEST_F(TransmitEdges, ATrailingEoiNeverReachesALaterCall) {
+  Start(DefaultIni());
+  int status = -1;
+  ieee488_transmit("UNT UNL MTA LISTEN 6 DATA 'abc' EOI", 0xFFFF, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(TakeLog(), "C:5F C:3F C:55 C:26 D:61 D:62 D:63/E");
+  ieee488_transmit("DATA 'de'", 0xFFFF, &status);
+  EXPECT_EQ(TakeLog(), "D:64 D:65");
+  ieee488_transmit("EOI", 0xFFFF, &status); // no data byte in the call: nothing to carry it
+  EXPECT_EQ(ieee488_tarray("fg", 2, 0, &status), 0);
+  EXPECT_EQ(TakeLog(), "D:66 D:67");
 }
 
 TEST_F(TransmitEdges, ReadsAtMostLengthBytesAndStopsAtNul) {
