@@ -56,9 +56,11 @@ void TGpibBus::Command(std::uint8_t byte) {
   const std::uint8_t b = byte & 0x7F; // DIO8 is not part of a multiline command
   if (b >= 0x20 && b <= 0x3E) {
     const int primary = b & 0x1F;
-    if (Devices.count(primary)) {
+    if (auto it = Devices.find(primary); it != Devices.end()) {
       AListeners.insert(primary);
       RebuildListeners();
+      if (ARen) // addressed to listen with REN asserted: the device goes remote
+        it->second->SetRemote(true);
     }
     return;
   }
@@ -97,6 +99,9 @@ void TGpibBus::Command(std::uint8_t byte) {
       Devices[l]->Trigger();
     break;
   case kLLO:
+    // Universal: every device's local controls are locked out until REN is released.
+    for (auto& [addr, dev] : Devices)
+      dev->LocalLockout(true);
     break;
   case kDCL:
     for (auto& [addr, dev] : Devices)
@@ -116,9 +121,14 @@ void TGpibBus::Command(std::uint8_t byte) {
 int TGpibBus::Data(std::uint8_t byte, bool eoi) {
   std::lock_guard lock(Mutex);
   Record(byte, false, eoi, false);
-  for (TInstrument* l : AListenerDevices)
+  int taken = 0;
+  for (TInstrument* l : AListenerDevices) {
+    if (l->HungUp()) // off the bus: it does not hold the handshake
+      continue;
     l->Receive(byte, eoi);
-  return static_cast<int>(AListenerDevices.size());
+    ++taken;
+  }
+  return taken;
 }
 
 std::optional<TTalkedByte> TGpibBus::Talk() {
@@ -128,7 +138,7 @@ std::optional<TTalkedByte> TGpibBus::Talk() {
   TInstrument* dev = ATalkerDevice;
   std::optional<TTalkedByte> out;
   if (ASerialPoll) {
-    if (!dev->Silent()) // a silent device does not even answer a serial poll
+    if (!dev->Silent() && !dev->HungUp()) // a silent device does not even answer a serial poll
       out = TTalkedByte{dev->SerialPoll(), false};
   } else {
     out = dev->NextByte();
@@ -151,8 +161,10 @@ void TGpibBus::SetRemoteEnable(bool on) {
   std::lock_guard lock(Mutex);
   ARen = on;
   if (!on)
-    for (auto& [addr, dev] : Devices)
+    for (auto& [addr, dev] : Devices) {
       dev->SetRemote(false);
+      dev->LocalLockout(false);
+    }
   else
     for (int l : AListeners)
       Devices[l]->SetRemote(true);
@@ -191,7 +203,10 @@ std::vector<int> TGpibBus::Listeners() const {
 
 bool TGpibBus::HasListeners() const {
   std::lock_guard lock(Mutex);
-  return !AListenerDevices.empty();
+  for (TInstrument* l : AListenerDevices)
+    if (!l->HungUp())
+      return true;
+  return false;
 }
 
 std::vector<TBusByte> TGpibBus::Log() const {

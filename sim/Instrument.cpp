@@ -289,7 +289,7 @@ TInstrument::TReply TInstrument::Reply(const std::string& message) {
       }
     }
     if (d.Cut >= 0) {
-      out.Bytes = (out.Bytes + Def.ReplyTerm).substr(0, static_cast<std::size_t>(d.Cut));
+      out.Bytes = (out.Bytes + (out.Terminate ? Def.ReplyTerm : std::string())).substr(0, static_cast<std::size_t>(d.Cut));
       out.Terminate = false;
       out.Eoi = false;
     }

@@ -147,5 +147,20 @@ TEST(InstrumentServer, StopClosesEveryLinkPromptlyWhileClientsWait) {
   server.reset(); // a second stop is harmless
 }
 
+TEST(InstrumentServer, ExampleLaboratoryGivesADiodeCurveAcrossSerialAndSocket) {
+  TInstrumentServer server(TInstrumentSet::FromFile(VORK_SOURCE_DIR "/sim/examples/instruments.yaml"),
+                           TServerOptions{.AnyFreePort = true});
+  auto supply = TStreamClient::Serial(server.SerialPath(2));
+  auto meter = TStreamClient::Tcp(server.TcpPort("TCPIP::127.0.0.1::5025::SOCKET"));
+  EXPECT_EQ(meter.ReadUntil("\n", 5s), "PA-1 READY\n");
+  double previous = 0;
+  for (const char* volts : {"0.500", "0.600", "0.700", "0.800"}) {
+    ASSERT_EQ(supply.Query("VSET " + std::string(volts) + "\r", "\r"), "OK\r");
+    const double current = std::stod(meter.Query("MEAS:CURR?\n", "\n"));
+    EXPECT_GT(current, 5 * previous) << volts; // exponential, far above the noise
+    previous = current;
+  }
+}
+
 } // namespace
 } // namespace vork::sim
