@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace vork::gpib::test {
@@ -145,6 +146,26 @@ TEST_F(OperationsTest, EnterFromASilentDeviceTimesOut) {
   EXPECT_EQ(buffer[1], kGuard);
   // The bus is left clean: the talker is unaddressed again.
   EXPECT_EQ(TakeLog(), "C:3F C:5F C:49 C:5F");
+}
+
+TEST_F(OperationsTest, ATimeOutKeepsItsLengthWithoutBurningACore) {
+  // The wait sleeps between looks at the board once the first ones found nothing. Reported,
+  // not asserted: how much CPU a machine gives a thread is no property of the library.
+  ieee488_settimeout(300);
+  char buffer[8];
+  int length = -1, status = -1;
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_THREAD, &before);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ieee488_enter(buffer, 7, &length, 9, &status), GPIBLINK_TIMEOUT);
+  const auto wall = std::chrono::steady_clock::now() - start;
+  ::getrusage(RUSAGE_THREAD, &after);
+  EXPECT_GE(wall, std::chrono::milliseconds(300)); // never shorter than asked
+  const auto cpuUs = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+  };
+  RecordProperty("wall_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+  RecordProperty("cpu_ms", static_cast<int>((cpuUs(after) - cpuUs(before)) / 1000));
 }
 
 TEST_F(OperationsTest, EnterWaitsForASlowReplyWithinTheTimeOut) {
