@@ -101,12 +101,17 @@ public:
   TChannel& operator=(const TChannel&) = delete;
 
   void Start() {
+    AThread = std::thread([this] { AMaster >= 0 ? ServeTerminal() : ServeSocket(); });
     const int wake = AWake;
-    AInstrument->SetNotifier([wake] {
+    const std::thread::id server = AThread.get_id();
+    // Output the serving thread queues itself (a reply to what it just passed on) goes out in
+    // the same turn of its loop; only other threads need to wake it.
+    AInstrument->SetNotifier([wake, server] {
+      if (std::this_thread::get_id() == server)
+        return;
       const std::uint64_t one = 1;
       [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
     });
-    AThread = std::thread([this] { AMaster >= 0 ? ServeTerminal() : ServeSocket(); });
   }
 
   void Stop() {
