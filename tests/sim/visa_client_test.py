@@ -94,6 +94,20 @@ class VisaClientTest(unittest.TestCase):
         self.meter.write("WORDS?")
         self.assertEqual(self.meter.read_bytes(6), b"\x01\x00\xfe\xff\x02\x01")
 
+    def test_a_reply_cut_short_times_out_and_a_talker_outruns_the_read(self):
+        port = self.entries["TCPIP::127.0.0.1::5025::SOCKET"]
+        meter = self.rm.open_resource("TCPIP::127.0.0.1::%s::SOCKET" % port,
+                                      read_termination="\n", write_termination="\n", timeout=300)
+        try:
+            with self.assertRaises(pyvisa.errors.VisaIOError) as caught:
+                meter.query("PARTIAL?")
+            self.assertEqual(caught.exception.error_code, pyvisa.constants.StatusCode.error_timeout)
+            meter.write("STREAM")
+            meter.read_termination = None
+            self.assertEqual(meter.read_bytes(100000), b"0123456789\n" * 9090 + b"0123456789")
+        finally:
+            meter.close()
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
