@@ -5,7 +5,7 @@
 //
 // Linux spellings: `ibfindA` (ANSI form) is `ibfind`; the status variables `user_ibsta`,
 // `user_iberr`, `user_ibcnt` are per-thread functions (`ThreadIbsta`... in linux-gpib, `Ibsta`...
-// in NI-488.2 for Linux) or plain variables (`ibsta`, `iberr`, `ibcnt`, `ibcntl`); the first
+// in NI-488.2 for Linux) or plain variables (`ibsta`, `iberr`, `ibcnt`); the first
 // name found wins.
 
 #include <dlfcn.h>

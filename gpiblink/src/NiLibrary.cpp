@@ -1,5 +1,7 @@
 #include "NiLibrary.h"
 
+#include "communication/NiLoader.h"
+
 #include <dlfcn.h>
 
 namespace vork::gpib {
@@ -8,15 +10,7 @@ namespace {
 
 template <typename Fn>
 bool Take(void* handle, Fn& slot, std::initializer_list<const char*> names, std::string& missing) {
-  for (const char* name : names)
-    if (void* p = ::dlsym(handle, name)) {
-      slot = reinterpret_cast<Fn>(p);
-      return true;
-    }
-  if (!missing.empty())
-    missing += ", ";
-  missing += *names.begin();
-  return false;
+  return ni::Lookup(handle, slot, names, &missing);
 }
 
 } // namespace
@@ -27,24 +21,11 @@ int TNiLibrary::TStatusSource::Read() const {
   return Variable ? *Variable : 0;
 }
 
-const std::vector<std::string>& TNiLibrary::LibraryNames() {
-  static const std::vector<std::string> names = {"libgpibapi.so", "libgpibapi.so.1", "libgpib.so.0"};
-  return names;
-}
+const std::vector<std::string>& TNiLibrary::LibraryNames() { return ni::LibraryNames(); }
 
 TNiLibrary::TNiLibrary(const std::string& explicitPath) {
-  std::vector<std::string> names;
-  if (!explicitPath.empty())
-    names.push_back(explicitPath);
-  else
-    names = LibraryNames();
   std::string tried;
-  for (const auto& name : names) {
-    AHandle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (AHandle)
-      break;
-    tried += (tried.empty() ? "" : ", ") + name;
-  }
+  AHandle = ni::OpenLibrary(explicitPath, tried);
   if (!AHandle) {
     ADiagnostic = "NI-488.2 not loaded: no library (" + tried + ")";
     return;
@@ -59,22 +40,6 @@ TNiLibrary::TNiLibrary(const std::string& explicitPath) {
 TNiLibrary::~TNiLibrary() {
   if (AHandle)
     ::dlclose(AHandle);
-}
-
-TNiLibrary::TStatusSource TNiLibrary::ResolveStatus(const char* const* functions,
-                                                    const char* const* variables) {
-  TStatusSource s;
-  for (; *functions; ++functions)
-    if (void* p = ::dlsym(AHandle, *functions)) {
-      s.Function = reinterpret_cast<int (*)()>(p);
-      return s;
-    }
-  for (; *variables; ++variables)
-    if (void* p = ::dlsym(AHandle, *variables)) {
-      s.Variable = static_cast<const int*>(p);
-      return s;
-    }
-  return s;
 }
 
 bool TNiLibrary::Resolve() {
@@ -100,15 +65,17 @@ bool TNiLibrary::Resolve() {
   ok &= Take(AHandle, AEntry.ibask, {"ibask"}, missing);
   ok &= Take(AHandle, AEntry.ibrsv, {"ibrsv"}, missing);
   ok &= Take(AHandle, AEntry.ibwait, {"ibwait"}, missing);
-  static const char* const staFns[] = {"ThreadIbsta", "Ibsta", nullptr};
-  static const char* const staVars[] = {"user_ibsta", "ibsta", nullptr};
-  static const char* const errFns[] = {"ThreadIberr", "Iberr", nullptr};
-  static const char* const errVars[] = {"user_iberr", "iberr", nullptr};
-  static const char* const cntFns[] = {"ThreadIbcnt", "Ibcnt", nullptr};
-  static const char* const cntVars[] = {"user_ibcnt", "ibcnt", nullptr};
-  AStatus = ResolveStatus(staFns, staVars);
-  AError = ResolveStatus(errFns, errVars);
-  ACount = ResolveStatus(cntFns, cntVars);
+  // The status names of the Linux libraries are the shared loader's.
+  const auto status = [this](ni::TStatusKind kind) {
+    const ni::TStatusSource found = ni::ResolveStatus(AHandle, kind);
+    TStatusSource s;
+    s.Function = found.Function;
+    s.Variable = found.Variable;
+    return s;
+  };
+  AStatus = status(ni::TStatusKind::Status);
+  AError = status(ni::TStatusKind::Error);
+  ACount = status(ni::TStatusKind::Count);
   for (const auto& [source, name] : {std::pair{&AStatus, "ibsta"}, {&AError, "iberr"}, {&ACount, "ibcnt"}})
     if (!source->Function && !source->Variable) {
       ok = false;

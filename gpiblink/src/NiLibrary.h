@@ -1,7 +1,8 @@
 #pragma once
 // NI-488.2 loaded at run time. Linux installations spell some names differently from the
-// Windows library the board library was first written for; every spelling is mapped here and
-// nowhere else:
+// Windows library the board library was first written for; the library names and the status
+// spellings come from the loader the program's National channel shares
+// (core/communication/NiLoader.h); the entry names are mapped here:
 //   - `ibfindA` (ANSI form) is `ibfind`;
 //   - the status variables `user_ibsta`, `user_iberr`, `user_ibcnt` are per-thread functions
 //     (`ThreadIbsta`... in linux-gpib, `Ibsta`... in NI-488.2 for Linux) or plain variables
@@ -74,7 +75,6 @@ private:
     int Read() const;
   };
   bool Resolve();
-  TStatusSource ResolveStatus(const char* const* functions, const char* const* variables);
 
   void* AHandle = nullptr;
   TNiEntryPoints AEntry;
