@@ -143,15 +143,21 @@ void TInstrument::Tick(std::chrono::steady_clock::time_point now) {
     TUnsolicitedState& state = AUnsolicited[i];
     const int limit = u.EveryMs > 0 ? u.Count : 1;
     while ((limit == 0 || state.Sent < limit) && now >= state.Next) {
+      // Nobody reads: the instrument's buffer is full and further output is lost. Skip to the
+      // present at once, however long nobody asked.
+      if (AOutput.size() >= kUnsolicitedLimit && u.EveryMs > 0) {
+        const std::chrono::milliseconds every(u.EveryMs);
+        const auto missed = (now - state.Next) / every + 1;
+        state.Sent = limit == 0 ? state.Sent : static_cast<int>(std::min<long long>(limit, state.Sent + missed));
+        state.Next += every * missed;
+        break;
+      }
       ++state.Sent;
       state.Next += std::chrono::milliseconds(u.EveryMs > 0 ? u.EveryMs : 0);
-      // Nobody reads: the instrument's buffer is full and further output is lost.
-      if (AOutput.size() < kUnsolicitedLimit) {
-        if (AOutput.empty())
-          AReady = true;
-        const std::string text = ExpandTemplate(u.Text, [&](const std::string& f) { return Field(f, ""); });
-        AOutput.insert(AOutput.end(), text.begin(), text.end());
-      }
+      if (AOutput.empty())
+        AReady = true;
+      const std::string text = ExpandTemplate(u.Text, [&](const std::string& f) { return Field(f, ""); });
+      AOutput.insert(AOutput.end(), text.begin(), text.end());
       if (u.EveryMs <= 0)
         break;
     }
