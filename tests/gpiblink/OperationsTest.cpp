@@ -378,10 +378,11 @@ TEST_F(OperationsTest, WaitSrqEndsOnServiceOrTimeOut) {
 TEST_F(OperationsTest, WaitSrqSeesARequestRaisedWhileWaiting) {
   ieee488_settimeout(10000);
   int status = -1;
+  // The wait lowers the abort flag as it begins: raise the request once it has.
+  TLibrary::Get().Abort = true;
   std::thread raiser([&] {
-    // Raise once the waiter holds the board.
-    while (TLibrary::Get().LockFor(0, 0))
-      TLibrary::Get().Unlock(0);
+    while (TLibrary::Get().Abort)
+      std::this_thread::yield();
     Device(5)->RaiseStatus(0x01);
   });
   EXPECT_EQ(ieee488_waitSRQ(&status), 0);
@@ -404,10 +405,11 @@ TEST_F(OperationsTest, SetTimeoutZeroFromAnotherThreadEndsWaitSrq) {
   ieee488_settimeout(10000);
   std::atomic<int> result{-1};
   int status = -1;
+  TLibrary::Get().Abort = true;
   std::thread waiter([&] { result = ieee488_waitSRQ(&status); });
-  // Once the waiter holds the board it has lowered the abort flag: raise it now.
-  while (TLibrary::Get().LockFor(0, 0))
-    TLibrary::Get().Unlock(0);
+  // Once the waiter has lowered the abort flag, raise it again.
+  while (TLibrary::Get().Abort)
+    std::this_thread::yield();
   ieee488_settimeout(0);
   waiter.join();
   EXPECT_EQ(result, 0);
