@@ -1,6 +1,8 @@
-// Query round trips through every channel kind: "*IDN?" out, the identification back.
+// Query round trips through every channel kind: "*IDN?" out, the identification back, from the
+// simulator's benchmark instrument (GPIB0::9 on the emulated board, ASRL1 on a pseudo-terminal,
+// a socket on loopback), served in this process.
 
-#include "Peers.h"
+#include "InstrumentServer.h"
 
 #include "communication/MbxGpib.h"
 #include "communication/Rs232.h"
@@ -19,7 +21,7 @@ namespace {
 
 using namespace vork;
 
-std::string Reply(const std::string& message) { return message == "*IDN?" ? "VORK,BENCH,1\n" : ""; }
+sim::TInstrumentServer* gServer = nullptr;
 
 void RoundTrips(benchmark::State& state, TCommunication& channel) {
   const std::string query = channel.MakeSendBuffer("*IDN?", '\n', 0, true);
@@ -34,9 +36,8 @@ void RoundTrips(benchmark::State& state, TCommunication& channel) {
 }
 
 void BM_QuerySerialPty(benchmark::State& state) {
-  test::TPtyPeer peer(Reply);
-  TSerialPortTable::Instance().SetPath(9, peer.SlavePath());
-  TRS232 channel(nullptr, 9);
+  TSerialPortTable::Instance().SetPath(0, gServer->SerialPath(1));
+  TRS232 channel(nullptr, 0);
   channel.RS232Param.baud_rate = 115200;
   channel.SetTimeout(2000000);
   RoundTrips(state, channel);
@@ -44,15 +45,14 @@ void BM_QuerySerialPty(benchmark::State& state) {
 BENCHMARK(BM_QuerySerialPty)->Unit(benchmark::kMicrosecond);
 
 void BM_QueryTcpLoopback(benchmark::State& state) {
-  test::TTcpPeer peer(Reply);
-  TTCPSocket channel(nullptr, "127.0.0.1", peer.Port());
+  TTCPSocket channel(nullptr, "127.0.0.1", gServer->TcpPort("TCPIP::127.0.0.1::5025::SOCKET"));
   channel.SetTimeout(2000000);
   RoundTrips(state, channel);
 }
 BENCHMARK(BM_QueryTcpLoopback)->Unit(benchmark::kMicrosecond);
 
 void BM_QueryEmulatedGpib(benchmark::State& state) {
-  TMBXGPIB channel(nullptr, 0, 5);
+  TMBXGPIB channel(nullptr, 0, 9);
   channel.ATimeOut = 2000;
   RoundTrips(state, channel);
 }
@@ -61,17 +61,15 @@ BENCHMARK(BM_QueryEmulatedGpib)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  // gpiblink's emulated board with one simulated instrument at address 5.
+  // gpiblink's emulated board reads the same instrument file.
   const auto dir = std::filesystem::temp_directory_path() / ("vork-chan-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "instruments.yaml")
-      << "spec: \"1.1\"\ndevices:\n  dmm:\n    eom:\n      GPIB INSTR: {q: \"\\n\", r: \"\\n\"}\n"
-         "    dialogues:\n      - q: \"*IDN?\"\n        r: \"VORK,BENCH,1\"\n"
-         "resources:\n  GPIB0::5::INSTR: {device: dmm}\n";
-  std::ofstream(dir / "MBX488.INI") << "[CONFIG]\nBACKEND=EMULATED\nNI=0\nSIMFILE=" << (dir / "instruments.yaml").string()
+  std::ofstream(dir / "MBX488.INI") << "[CONFIG]\nBACKEND=EMULATED\nNI=0\nSIMFILE=" << VORK_BENCH_YAML
                                     << "\n[GPIB0]\nTIMEOUT=1000\n";
   ::setenv("MBX488_INI", (dir / "MBX488.INI").c_str(), 1);
   ::setenv("MBX488_LOCKDIR", dir.c_str(), 1);
+  sim::TInstrumentServer server(sim::TInstrumentSet::FromFile(VORK_BENCH_YAML), sim::TServerOptions{.AnyFreePort = true});
+  gServer = &server;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

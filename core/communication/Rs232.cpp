@@ -144,6 +144,7 @@ void TRS232::DoClose() {
     return;
   FlushSerial(AFd, true, true);
   DrainInput(AFd);
+  ReleaseSerialExclusive(AFd);
   ::close(AFd);
   AFd = -1;
 }

@@ -45,6 +45,8 @@ bool ApplySerialLine(int fd, const TSerialLineSettings& s) {
 
 bool MakeSerialExclusive(int fd) { return ::ioctl(fd, TIOCEXCL) == 0; }
 
+void ReleaseSerialExclusive(int fd) { ::ioctl(fd, TIOCNXCL); }
+
 void FlushSerial(int fd, bool transmit, bool receive) {
   if (transmit && receive)
     ::ioctl(fd, TCFLSH, TCIOFLUSH);

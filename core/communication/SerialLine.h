@@ -19,6 +19,10 @@ struct TSerialLineSettings {
 bool ApplySerialLine(int fd, const TSerialLineSettings& settings);
 // Takes the port for this process only (TIOCEXCL); false when the port refuses.
 bool MakeSerialExclusive(int fd);
+// Gives the port back (TIOCNXCL) before it is closed: the kernel clears the exclusive mode
+// only at the last close, and a pseudo-terminal held open by a simulator would otherwise stay
+// closed to everyone else.
+void ReleaseSerialExclusive(int fd);
 // Drops the bytes waiting to go out, to come in, or both.
 void FlushSerial(int fd, bool transmit, bool receive);
 

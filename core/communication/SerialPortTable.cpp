@@ -86,7 +86,7 @@ std::map<int, std::string> TSerialPortTable::Parse(const std::string& text) {
     if (line.empty() || line[0] == ';' || line[0] == '#')
       continue;
     const auto eq = line.find('=');
-    if (eq == std::string::npos || eq < 4 || line.compare(0, 3, "COM") != 0 || eq + 1 >= line.size())
+    if (eq == std::string::npos || eq < 4 || line.compare(0, 3, "COM") != 0)
       continue;
     const std::string number = line.substr(3, eq - 3);
     if (number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos)
@@ -94,7 +94,11 @@ std::map<int, std::string> TSerialPortTable::Parse(const std::string& text) {
     const int n = std::stoi(number);
     if (n < 1)
       continue;
-    entries[n - 1] = line.substr(eq + 1);
+    // The path ends at the first blank; a comment may follow it.
+    std::string path = line.substr(eq + 1);
+    path = path.substr(0, path.find_first_of(" \t"));
+    if (!path.empty())
+      entries[n - 1] = path;
   }
   return entries;
 }

@@ -6,8 +6,9 @@
 //
 // Port-table file (written by vork-sim, read with LoadFile; also named by the environment
 // variable VORK_PORT_TABLE at first use of Instance()): one entry per line,
-//   COM<n>=<path>        e.g. COM1=/dev/pts/4
-// blank lines and lines starting with ';' or '#' are ignored.
+//   COM<n>=<path>        e.g. COM1=/dev/pts/4   (a comment may follow after a blank)
+// blank lines, lines starting with ';' or '#' and lines of other kinds (the simulator's
+// socket lines) are ignored.
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,8 @@
-// The byte-stream kinds (serial port on a pseudo-terminal, TCP socket on loopback) against an
-// instrument served by the test: queries, time-outs, Stop, hang-up.
+// The byte-stream kinds (serial port on a pseudo-terminal, TCP socket on loopback) against the
+// simulator's instruments served in this process: queries, time-outs, Stop, hang-up.
 
-#include "Peers.h"
+#include "InstrumentServer.h"
+#include "Instrument.h"
 
 #include "base/Errors.h"
 #include "communication/Rs232.h"
@@ -12,98 +13,112 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace vork {
 namespace {
 
-using test::TPeer;
-using test::TPtyPeer;
-using test::TTcpPeer;
-
-// The instrument: *IDN? answers, HALF? answers without its terminator, anything else is
-// silent.
-std::string Instrument(const std::string& message) {
-  if (message == "*IDN?")
-    return "VORK,TEST,1\n";
-  if (message == "HALF?")
-    return "12.5";
-  return {};
-}
+// *IDN? answers, HALF? answers without its terminator, MUTE gets no reply, BYE hangs up.
+const char* const kInstruments = R"(
+spec: "1.1"
+devices:
+  meter:
+    eom:
+      ASRL INSTR: {q: "\n", r: "\n"}
+      TCPIP SOCKET: {q: "\n", r: "\n"}
+    dialogues:
+      - q: "*IDN?"
+        r: "VORK,TEST,1"
+      - q: "HALF?"
+        r: "12.5"
+        vork: {cut: 4}
+      - q: "MUTE"
+      - q: "BYE"
+        vork: {hang_up: true}
+resources:
+  ASRL1::INSTR: {device: meter}
+  TCPIP::127.0.0.1::5025::SOCKET: {device: meter}
+)";
+constexpr const char* kSerialResource = "ASRL1::INSTR";
+constexpr const char* kSocketResource = "TCPIP::127.0.0.1::5025::SOCKET";
 
 enum class TKind { Serial, Tcp };
-constexpr int kComPort = 7; // COM8: a table entry the tests own
 
-struct TConnected {
-  std::unique_ptr<TPeer> Peer;
-  std::unique_ptr<TCommunication> Channel;
-};
-
-TConnected Connect(TKind kind, TStopSignal& stop) {
-  TConnected c;
-  if (kind == TKind::Serial) {
-    auto peer = std::make_unique<TPtyPeer>(Instrument);
-    TSerialPortTable::Instance().SetPath(kComPort, peer->SlavePath());
-    auto channel = std::make_unique<TRS232>(nullptr, kComPort);
-    c.Peer = std::move(peer);
-    c.Channel = std::move(channel);
-  } else {
-    auto peer = std::make_unique<TTcpPeer>(Instrument);
-    c.Channel = std::make_unique<TTCPSocket>(nullptr, "127.0.0.1", peer->Port());
-    c.Peer = std::move(peer);
-  }
-  c.Channel->SetStopSignal(&stop);
-  c.Channel->SetTimeout(2000000); // 2 s
-  return c;
-}
-
-class StreamChannelTest : public ::testing::TestWithParam<TKind> {
+class StreamChannelFixture : public ::testing::Test {
 protected:
+  void SetUp() override {
+    Server = std::make_unique<sim::TInstrumentServer>(sim::TInstrumentSet::FromText(kInstruments),
+                                                      sim::TServerOptions{.AnyFreePort = true});
+    TSerialPortTable::Instance().SetPath(0, Server->SerialPath(1)); // ASRL1 is COM1
+  }
+  void TearDown() override { TSerialPortTable::Instance().SetPath(0, ""); }
+
+  std::unique_ptr<TCommunication> Channel(TKind kind, std::int64_t timeoutUs = 2000000) {
+    std::unique_ptr<TCommunication> c;
+    if (kind == TKind::Serial)
+      c = std::make_unique<TRS232>(nullptr, 0);
+    else
+      c = std::make_unique<TTCPSocket>(nullptr, "127.0.0.1", Server->TcpPort(kSocketResource));
+    c->SetStopSignal(&Stop);
+    c->SetTimeout(timeoutUs);
+    return c;
+  }
+  std::shared_ptr<sim::TInstrument> Instrument(TKind kind) const {
+    return Server->Instrument(kind == TKind::Serial ? kSerialResource : kSocketResource);
+  }
+
+  std::unique_ptr<sim::TInstrumentServer> Server;
   TStopSignal Stop;
 };
 
+class StreamChannelTest : public StreamChannelFixture, public ::testing::WithParamInterface<TKind> {};
+
 TEST_P(StreamChannelTest, QueryGetsTheReplyUpToItsTerminator) {
-  TConnected c = Connect(GetParam(), Stop);
-  c.Channel->SendString(c.Channel->MakeSendBuffer("*IDN?", '\n', 0, true), true);
+  auto c = Channel(GetParam());
+  c->SendString(c->MakeSendBuffer("*IDN?", '\n', 0, true), true);
   std::string reply;
   int n = 0;
-  EXPECT_FALSE(c.Channel->Read(reply, 256, '\n', n));
+  EXPECT_FALSE(c->Read(reply, 256, '\n', n));
   EXPECT_EQ(reply, "VORK,TEST,1\n");
   EXPECT_EQ(n, 12);
-  EXPECT_EQ(c.Peer->Messages(), std::vector<std::string>{"*IDN?"});
+  EXPECT_EQ(Instrument(GetParam())->Messages(), std::vector<std::string>{"*IDN?"});
 
   TTraceLines log;
-  c.Channel->SendStringLogged(c.Channel->MakeSendBuffer("*IDN?", '\n', 0, true), true, log);
-  EXPECT_FALSE(c.Channel->ReadLogged(reply, 256, '\n', n, log));
+  c->SendStringLogged(c->MakeSendBuffer("*IDN?", '\n', 0, true), true, log);
+  EXPECT_FALSE(c->ReadLogged(reply, 256, '\n', n, log));
   EXPECT_EQ(reply, "VORK,TEST,1\n");
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[1], "Transmit OK");
   EXPECT_EQ(log[3], "Read 12 bytes");
+  if (GetParam() == TKind::Serial) {
+    EXPECT_EQ(log[0], "COM1 PutString(*IDN?\n , Length=6 bytes, Timeout=2000ms)");
+  }
 }
 
 TEST_P(StreamChannelTest, ReplyCutShortByTheDeadlineIsATimeOut) {
-  TConnected c = Connect(GetParam(), Stop);
-  c.Channel->SetTimeout(300000);
-  c.Channel->SendString(c.Channel->MakeSendBuffer("HALF?", '\n', 0, true), true);
+  auto c = Channel(GetParam(), 300000);
+  c->SendString(c->MakeSendBuffer("HALF?", '\n', 0, true), true);
   std::string reply;
   int n = 0;
-  EXPECT_TRUE(c.Channel->Read(reply, 256, '\n', n));
+  EXPECT_TRUE(c->Read(reply, 256, '\n', n));
   EXPECT_EQ(reply, "12.5"); // what came is kept
 
   // Without a terminator the bytes that came are the reply.
-  c.Channel->SendString(c.Channel->MakeSendBuffer("HALF?", '\n', 0, true), true);
-  EXPECT_FALSE(c.Channel->Read(reply, 256, kNoTerminator, n));
+  c->SendString(c->MakeSendBuffer("HALF?", '\n', 0, true), true);
+  EXPECT_FALSE(c->Read(reply, 256, kNoTerminator, n));
   EXPECT_EQ(reply, "12.5");
 }
 
 TEST_P(StreamChannelTest, SilentInstrumentTimesOut) {
-  TConnected c = Connect(GetParam(), Stop);
-  c.Channel->SetTimeout(200000);
-  c.Channel->SendString(c.Channel->MakeSendBuffer("MUTE", '\n', 0, true), true);
+  auto c = Channel(GetParam(), 200000);
+  c->SendString(c->MakeSendBuffer("MUTE", '\n', 0, true), true);
   std::string reply;
   int n = -1;
-  EXPECT_TRUE(c.Channel->Read(reply, 256, '\n', n));
+  EXPECT_TRUE(c->Read(reply, 256, '\n', n));
   EXPECT_EQ(n, 0);
 }
 
@@ -111,9 +126,8 @@ TEST_P(StreamChannelTest, SilentInstrumentTimesOut) {
 TEST_P(StreamChannelTest, StopEndsALongWait) {
   for (const std::int64_t timeout : {std::int64_t{30000000}, std::int64_t{0}}) {
     Stop.Clear();
-    TConnected c = Connect(GetParam(), Stop);
-    c.Channel->SetTimeout(timeout);
-    c.Channel->SendString(c.Channel->MakeSendBuffer("MUTE", '\n', 0, true), true);
+    auto c = Channel(GetParam(), timeout);
+    c->SendString(c->MakeSendBuffer("MUTE", '\n', 0, true), true);
     std::thread stopper([this] {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       Stop.Raise();
@@ -121,18 +135,55 @@ TEST_P(StreamChannelTest, StopEndsALongWait) {
     const auto start = std::chrono::steady_clock::now();
     std::string reply;
     int n = 0;
-    EXPECT_THROW(c.Channel->Read(reply, 256, '\n', n), ETransferStopped);
+    EXPECT_THROW(c->Read(reply, 256, '\n', n), ETransferStopped);
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     // Stopped, nothing more goes out.
-    EXPECT_THROW(c.Channel->SendString("*IDN?\n", true), ETransferStopped);
+    EXPECT_THROW(c->SendString("*IDN?\n", true), ETransferStopped);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StreamChannelTest, ::testing::Values(TKind::Serial, TKind::Tcp),
-                         [](const ::testing::TestParamInfo<TKind>& p) { return p.param == TKind::Serial ? "Serial" : "Tcp"; });
+                         [](const ::testing::TestParamInfo<TKind>& p) {
+                           return p.param == TKind::Serial ? "Serial" : "Tcp";
+                         });
 
-TEST(SerialChannelTest, PortThatCannotOpenTellsTheUserOnTheMainThread) {
+using SerialChannelTest = StreamChannelFixture;
+
+// The exclusive mode of the port as another opener sees it (root may open it anyway).
+int Exclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0)
+    return 1; // refused: held exclusively
+  int excl = -1;
+  ::ioctl(fd, TIOCGEXCL, &excl);
+  ::close(fd);
+  return excl;
+}
+
+TEST_F(SerialChannelTest, PortIsTakenWhileOpenAndGivenBackOnClose) {
+  auto c = Channel(TKind::Serial);
+  c->SendString("*IDN?\n", true);
+  EXPECT_EQ(Exclusive(Server->SerialPath(1)), 1);
+  c->Close();
+  EXPECT_EQ(Exclusive(Server->SerialPath(1)), 0);
+}
+
+TEST_F(SerialChannelTest, ClearBuffersDropsWaitingBytes) {
+  auto c = Channel(TKind::Serial, 100000);
+  auto& serial = dynamic_cast<TRS232&>(*c);
+  serial.SendString("*IDN?\n", true);
+  for (int i = 0; i < 200 && Instrument(TKind::Serial)->Messages().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  serial.ClearBuffers(true, true);
+  std::string reply;
+  int n = 0;
+  EXPECT_TRUE(serial.Read(reply, 256, '\n', n));
+  EXPECT_EQ(n, 0);
+}
+
+TEST(SerialChannelOpenTest, PortThatCannotOpenTellsTheUserOnTheMainThread) {
   struct TRecordingUI : TUserInterface {
     std::vector<std::string> Shown;
     void Message(const std::string& text) override { Shown.push_back(text); }
@@ -150,8 +201,8 @@ TEST(SerialChannelTest, PortThatCannotOpenTellsTheUserOnTheMainThread) {
     bool IsMainThread() const override { return false; }
     void ProcessUntil(const std::function<bool()>&) override {}
   } main;
-  TSerialPortTable::Instance().SetPath(kComPort, "/nonexistent/ttyVORK");
-  TRS232 channel(nullptr, kComPort);
+  TSerialPortTable::Instance().SetPath(7, "/nonexistent/ttyVORK");
+  TRS232 channel(nullptr, 7);
   channel.User = {&ui, &main};
   try {
     channel.SendString("x", true);
@@ -161,64 +212,47 @@ TEST(SerialChannelTest, PortThatCannotOpenTellsTheUserOnTheMainThread) {
   }
   EXPECT_EQ(ui.Shown, std::vector<std::string>{"COM port not connected."});
   EXPECT_EQ(main.Runs, 1);
+  TSerialPortTable::Instance().SetPath(7, "");
 }
 
-TEST(SerialChannelTest, ClearBuffersDropsWaitingBytes) {
-  TStopSignal stop;
-  TConnected c = Connect(TKind::Serial, stop);
-  auto& serial = dynamic_cast<TRS232&>(*c.Channel);
-  serial.SendString("*IDN?\n", true);
-  // Wait until the reply is there, then drop it.
-  std::string reply;
-  int n = 0;
-  for (int i = 0; i < 100 && c.Peer->Messages().empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  serial.ClearBuffers(true, true);
-  serial.SetTimeout(100000);
-  EXPECT_TRUE(serial.Read(reply, 256, '\n', n));
-  EXPECT_EQ(n, 0);
-}
-
-TEST(SerialPortTableTest, PresenceAndTheTableFile) {
+TEST_F(SerialChannelTest, PresenceAndTheTableFile) {
   TSerialPortTable table;
   EXPECT_EQ(table.Path(0), "/dev/ttyS0");
-  test::TPtyPeer peer(Instrument);
   EXPECT_FALSE(table.IsPresent(3)); // a pseudo-terminal counts only when the table names it
-  table.SetPath(3, peer.SlavePath());
+  table.SetPath(3, Server->SerialPath(1));
   EXPECT_TRUE(table.IsPresent(3));
   table.SetPath(4, "/dev/null"); // a character device, but no terminal
   EXPECT_FALSE(table.IsPresent(4));
   table.SetPath(5, "/nonexistent");
   EXPECT_FALSE(table.IsPresent(5));
 
+  // The simulator's table, with its comments and socket lines.
   const auto entries = TSerialPortTable::Parse(
-      "; written by vork-sim\nCOM1=/dev/pts/4\r\n\nCOM12=/dev/ttyUSB0\nCOM0=/bad\nCOMx=/bad\nCOM3=\nrubbish\n");
+      "; written by vork-sim\nCOM1=/dev/pts/4                      # ASRL1: serial port index 0\r\n\n"
+      "TCPIP::127.0.0.1::5025::SOCKET=5025  # a socket resource\nCOM12=/dev/ttyUSB0\nCOM0=/bad\n"
+      "COMx=/bad\nCOM3=\nrubbish\n");
   EXPECT_EQ(entries, (std::map<int, std::string>{{0, "/dev/pts/4"}, {11, "/dev/ttyUSB0"}}));
 }
 
-TEST(TcpChannelTest, HangUpIsReportedAndTheNextTransferConnectsAgain) {
-  TStopSignal stop;
-  TConnected c = Connect(TKind::Tcp, stop);
-  auto& peer = dynamic_cast<TTcpPeer&>(*c.Peer);
-  c.Channel->SendString("MUTE\n", true);
-  for (int i = 0; i < 100 && c.Peer->Messages().empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  peer.HangUp();
+using TcpChannelTest = StreamChannelFixture;
+
+TEST_F(TcpChannelTest, HangUpIsReportedAndTheNextTransferConnectsAgain) {
+  auto c = Channel(TKind::Tcp);
+  c->SendString("BYE\n", true);
   std::string reply;
   int n = 0;
   try {
-    c.Channel->Read(reply, 256, '\n', n);
+    c->Read(reply, 256, '\n', n);
     FAIL() << "no error";
   } catch (const EExperimentError& e) {
-    EXPECT_EQ(e.Message, "Connection to 127.0.0.1:" + std::to_string(peer.Port()) + " closed");
+    EXPECT_EQ(e.Message, "Connection to 127.0.0.1:" + std::to_string(Server->TcpPort(kSocketResource)) + " closed");
   }
-  c.Channel->SendString("*IDN?\n", true);
-  EXPECT_FALSE(c.Channel->Read(reply, 256, '\n', n));
+  c->SendString("*IDN?\n", true);
+  EXPECT_FALSE(c->Read(reply, 256, '\n', n));
   EXPECT_EQ(reply, "VORK,TEST,1\n");
 }
 
-TEST(TcpChannelTest, NobodyListeningIsAnError) {
+TEST(TcpChannelOpenTest, NobodyListeningIsAnError) {
   TTCPSocket channel(nullptr, "127.0.0.1", 1);
   TStopSignal stop;
   channel.SetStopSignal(&stop);
