@@ -18,6 +18,8 @@ constexpr std::uint8_t kRsv = 0x40;
 // each cut to a length no test or trace needs more of.
 constexpr std::size_t kMessageLogLimit = 1000;
 constexpr std::size_t kMessageLogBytes = 65536;
+// A message longer than this keeps only its start and its last bytes.
+constexpr std::size_t kInputLimit = 1u << 20;
 // Unsolicited output nobody reads stops growing here, as an instrument's buffer would fill.
 constexpr std::size_t kUnsolicitedLimit = 65536;
 
@@ -94,6 +96,10 @@ void TInstrument::Receive(std::string_view bytes) {
 void TInstrument::ReceiveLocked(char byte, bool eoi) {
   if (AHungUp)
     return;
+  // A sender that never ends its message fills the input buffer; from there on the bytes just
+  // before the newest are lost, so that a terminator still ends the message.
+  if (AInput.size() >= kInputLimit)
+    AInput.erase(kInputLimit - 16, 1);
   AInput += byte;
   const bool byTerm = EndsWith(AInput, Def.QueryTerm);
   if (!eoi && !byTerm)

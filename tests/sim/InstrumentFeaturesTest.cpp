@@ -318,6 +318,20 @@ TEST(InstrumentFeatures, ReadingsFollowTheSourceThroughTheirModel) {
   EXPECT_EQ(bus.At(22).get(), &meter);
 }
 
+TEST(InstrumentFeatures, AMessageWithoutEndDoesNotGrowWithoutBound) {
+  TDeviceDef def = Device("devices: {d: {error: ERR}}");
+  def.QueryTerm = "\r\n";
+  TInstrument serial(def);
+  const std::string chunk(1 << 16, 'x');
+  for (int i = 0; i < 40; ++i) // 2.5 MB, no terminator
+    serial.Receive(chunk);
+  EXPECT_LE(serial.Pending().size(), 1u << 20);
+  serial.Receive("\r\n"); // the terminator still ends it
+  EXPECT_EQ(serial.Pending(), "");
+  std::optional<std::chrono::steady_clock::time_point> wake;
+  EXPECT_EQ(serial.TakeOutput(100, wake), "ERR\n");
+}
+
 TEST(InstrumentFeatures, BadLinksAreRefusedWhenTheFileIsRead) {
   const std::string head = R"(
 devices:
