@@ -1,6 +1,6 @@
 // The National channel through NI-488.2 loaded at run time: without the library nothing
-// crashes and no board is found; with a stand-in, queries, time-outs, Stop and the status
-// of each thread.
+// crashes and no board is found; with the simulator's stand-in (the simulated bus and
+// instruments behind the NI calls), queries, time-outs, Stop and the status of each thread.
 
 #include "base/Errors.h"
 #include "communication/NatGpib.h"
@@ -11,15 +11,46 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace vork {
 namespace {
 
+// A meter at 3 on board 0 whose messages end in LF; a silent device at 4.
+const char* const kInstruments = R"(
+spec: "1.1"
+devices:
+  meter:
+    eom:
+      GPIB INSTR: {q: "\n", r: "\n"}
+    dialogues:
+      - q: "*IDN?"
+        r: "VORK,NI,1"
+    vork: {status: 0x10, srq_mask: 0}
+  mute:
+    vork: {silent: true}
+resources:
+  GPIB0::3::INSTR: {device: meter}
+  GPIB0::4::INSTR: {device: mute}
+)";
+
 class NatChannelTest : public ::testing::Test {
 protected:
-  void SetUp() override { TNiBinding::Instance().SetLibraryPath(NI_ECHO_STANDIN); }
-  void TearDown() override { TNiBinding::Instance().SetLibraryPath(""); }
+  void SetUp() override {
+    FFile = std::filesystem::temp_directory_path() / ("vork-nat-" + std::to_string(::getpid()) + ".yaml");
+    std::ofstream(FFile) << kInstruments;
+    ::setenv("GPIB_STANDIN_YAML", FFile.c_str(), 1);
+    TNiBinding::Instance().SetLibraryPath(GPIB_STANDIN);
+  }
+  void TearDown() override {
+    TNiBinding::Instance().SetLibraryPath("");
+    std::filesystem::remove(FFile);
+  }
+  std::filesystem::path FFile;
   std::unique_ptr<TNATGPIB> Channel(int address, int code = kNiDefaultTimeoutCode) {
     auto c = std::make_unique<TNATGPIB>(nullptr, 0, address);
     c->ATimeOut = code;
@@ -41,7 +72,7 @@ TEST(NatLibraryTest, MissingLibraryFindsNoBoardAndFailsCalls) {
 
 TEST_F(NatChannelTest, QueryAndSerialPoll) {
   EXPECT_TRUE(TNATGPIB::IsBoardPresent(0));
-  EXPECT_FALSE(TNATGPIB::IsBoardPresent(1));
+  EXPECT_FALSE(TNATGPIB::IsBoardPresent(2));
   auto meter = Channel(3);
   meter->SendString(meter->MakeSendBuffer("*IDN?", '\n', 0, true), true);
   std::string reply;
