@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,27 @@ TEST_F(NatChannelTest, QueryAndSerialPoll) {
   EXPECT_EQ(log, TTraceLines{" Poll result: OX0010"});
   meter->Close();
   EXPECT_EQ(meter->Pdevicenum, -1);
+}
+
+// Nobody listens at 7: the write fails with ENOL (2), reported in each form's own words.
+TEST_F(NatChannelTest, WriteErrorsInEachForm) {
+  auto nobody = Channel(7);
+  const std::string buffer = nobody->MakeSendBuffer("*IDN?", '\n', 0, true);
+  const auto message = [&](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const EExperimentError& e) {
+      return e.Message;
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message([&] { nobody->SendString(buffer, true); }), "GPIB Error: 2");
+  EXPECT_EQ(message([&] { nobody->SendBinary("\x01\x02"); }), "GPIB Error: 2");
+  TTraceLines log;
+  EXPECT_EQ(message([&] { nobody->SendStringLogged(buffer, true, log); }), "GPIB Error2");
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "ibwrt(" + std::to_string(nobody->Pdevicenum) + ", *IDN?\n, 5)");
+  EXPECT_EQ(log[2], "GPIB error: 2");
 }
 
 TEST_F(NatChannelTest, SilentDeviceTimesOutWithItsCode) {
