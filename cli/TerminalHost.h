@@ -4,6 +4,7 @@
 
 #include "base/TaskQueue.h"
 #include "base/UserInterface.h"
+#include "devices/DeviceList.h"
 #include "experiment/ExperimentHost.h"
 #include "run/RunController.h"
 
@@ -25,11 +26,17 @@ private:
   std::FILE* FOut;
 };
 
+// The runner's device list has no communication tree: nobody could answer the placement
+// questions, so every device keeps the address its file gives it.
 class TTerminalHost : public TExperimentHost {
 public:
-  TTerminalHost() : TExperimentHost(User, Queue) {}
+  TTerminalHost() : TExperimentHost(User, Queue), Devices(*this) {}
+  TDeviceList* DeviceList() override { return &Devices; }
+  bool HasDevices() const override { return !Devices.IsEmpty(); }
+  void ClearDevices() override { Devices.ClearAll(false); }
   TTerminalUI User;
   TTaskQueue Queue;
+  TDeviceList Devices;
 };
 
 // The end of a run: "Experiment Complete" and "Aborted" on standard output, an error or a

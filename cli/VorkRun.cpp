@@ -45,7 +45,7 @@ const char* kHelp =
     "                              every array variable as NAME = V0,V1,... (singles first,\n"
     "                              each list in its own order)\n"
     "  vork-run --list FILE.vke    print the experiment listing (commands, outputs, variables,\n"
-    "                              data files) as plain text; nothing runs\n"
+    "                              data files, devices) as plain text; nothing runs\n"
     "  vork-run --help             this text\n"
     "\n"
     "Ctrl+C stops a run between commands (a Wait ends at once) and reports \"Aborted\".\n"
@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
   if (mode == TMode::List) {
     TListing listing;
     x.ListExperiment(listing, true, true, true, true, true, true);
+    listing.AddLine("");
+    listing.AddHeading("Devices", true);
+    host.Devices.ListDevices(listing, true);
     std::fputs(TerminalText(listing.PlainText()).c_str(), stdout);
     return kExitComplete;
   }

@@ -16,6 +16,7 @@ class TExperimentObject;
 class TExpAttribute;
 class TDataFormView;
 class TChangeVarView;
+class TDeviceList;
 
 // Results of a dialog, as Edit() returns them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -73,7 +74,9 @@ public:
   virtual std::string BlocksFolder() const { return {}; }
   // The block editor redraws after files were read.
   virtual void RedrawDiagram() {}
-  // The device list of the window (kept across experiments).
+  // The device list of the window (kept across experiments); null where there is none, and
+  // then the experiment files hold no devices.
+  virtual TDeviceList* DeviceList() { return nullptr; }
   virtual bool HasDevices() const { return false; }
   virtual void ClearDevices() {}
 

@@ -84,7 +84,7 @@ bool TExperimentFiles::SaveExperimentFile(const std::string& path) {
     writer.WriteString(VORKVersion.CurrentVersionText());
     x.Diagram().WriteSection(writer);
     x.WriteExperiment(writer);
-    WriteDeviceSection(writer, false);
+    WriteDeviceSection(writer, x, false);
     writer.Commit();
   } catch (const EFilerError& e) {
     FHost->UI().Message(std::string("Error writing to file:") + e.what());
@@ -127,7 +127,7 @@ bool TExperimentFiles::ReadExperimentFrom(TReadFile& reader) {
     x.Diagram().ReadSection(reader, boxes);
     x.ReadExperiment(reader, boxes);
     FHost->RedrawDiagram();
-    ReadDeviceSection(reader);
+    ReadDeviceSection(reader, x);
     x.VerifyAllAfterRead();
     x.ResetReadIds();
   } catch (const EFilerError& e) {
@@ -158,7 +158,7 @@ bool TExperimentFiles::SaveBlockFile(TBlock* block, const std::string& givenPath
     writer.WriteString(VORKVersion.CurrentVersionText());
     block->Pdrawblock->Write(writer);
     FExperiment->WriteBlockFile(writer, *block);
-    WriteDeviceSection(writer, true);
+    WriteDeviceSection(writer, *FExperiment, true);
     writer.Commit();
   } catch (const EFilerError& e) {
     block->BlockFileName = previousFile;
@@ -195,7 +195,7 @@ TBlock* TExperimentFiles::ReadBlockFrom(TReadFile& reader, int x, int y) {
     box->X = x;
     box->Y = y;
     block = ex.ReadBlockFile(reader, box); // on failure the block took its box with it
-    ReadDeviceSection(reader);
+    ReadDeviceSection(reader, ex);
     FHost->ExperimentChanged(true);
   } catch (const EFilerError& e) {
     FHost->UI().Message("Error reading " + path + ": " + e.what());

@@ -1,6 +1,7 @@
 #include "files/FileSections.h"
 
 #include "base/Errors.h"
+#include "devices/DeviceList.h"
 #include "experiment/Experiment.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
@@ -54,8 +55,21 @@ void ReadVariableSections(TReadFile& reader, TExperiment& experiment, TBlock* bl
   }
 }
 
-void WriteDeviceSection(TWriteFile& writer, bool) { writer.WriteInt32(0); }
+void WriteDeviceSection(TWriteFile& writer, TExperiment& experiment, bool blockFile) {
+  TDeviceList* devices = experiment.Owner().DeviceList();
+  if (!devices)
+    writer.WriteInt32(0);
+  else if (blockFile)
+    devices->WriteBlockDevices(writer);
+  else
+    devices->WriteDevices(writer);
+}
 
-void ReadDeviceSection(TReadFile& reader) { ReadEmptyList(reader, "Error reading device list"); }
+void ReadDeviceSection(TReadFile& reader, TExperiment& experiment) {
+  if (TDeviceList* devices = experiment.Owner().DeviceList())
+    devices->ReadDevices(reader);
+  else
+    ReadEmptyList(reader, "Error reading device list");
+}
 
 } // namespace vork

@@ -20,8 +20,9 @@ void ReadDataFileSections(TReadFile& reader, TExperiment& experiment);
 // The single variables, then the array variables; `block` is the block of a block file.
 void WriteVariableSections(TWriteFile& writer, TExperiment& experiment, TBlock* block);
 void ReadVariableSections(TReadFile& reader, TExperiment& experiment, TBlock* block);
-// The devices; in a block file only those the block's commands use.
-void WriteDeviceSection(TWriteFile& writer, bool blockFile);
-void ReadDeviceSection(TReadFile& reader);
+// The devices of the host's device list; in a block file only those the block's commands
+// use. A host without a device list writes the empty section and cannot read devices.
+void WriteDeviceSection(TWriteFile& writer, TExperiment& experiment, bool blockFile);
+void ReadDeviceSection(TReadFile& reader, TExperiment& experiment);
 
 } // namespace vork
