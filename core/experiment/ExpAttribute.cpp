@@ -18,29 +18,46 @@ namespace vork {
 
 namespace {
 
-// Commands can take partners with them when they die, so a list of commands to destroy is
-// checked against the live tree before each destruction.
-std::unordered_set<const TScript*> LiveScripts(TExperiment& experiment) {
-  std::unordered_set<const TScript*> live;
-  for (TTreeNode* n = experiment.ExperimentView().GetFirstNode(); n; n = n->GetNext())
-    if (const TScript* s = TScript::FromNode(n)) live.insert(s);
-  return live;
-}
-
+// Commands can take partners with them when they die, so each command of a list to destroy
+// is checked before its turn: its node must still exist and still carry it (during its own
+// destruction a node carries nothing). The watch answers that without walking the tree.
 void DestroyScripts(TExperiment& experiment, const std::vector<TScript*>& doomed,
                     void (*action)(TAttributeScript&)) {
+  TTreeNodeWatch watch(experiment.ExperimentView());
+  struct TTurn {
+    TScript* Script;
+    const TTreeNode* Node;
+    const TObject* Object;
+  };
+  std::vector<TTurn> turns;
+  turns.reserve(doomed.size());
   for (TScript* s : doomed) {
-    if (!LiveScripts(experiment).count(s)) continue;
-    if (auto* a = dynamic_cast<TAttributeScript*>(s))
-      action(*a);
-    else
-      s->Destroy();
+    if (!s->AExpNode || &s->AExpNode->Owner() != &experiment.ExperimentView()) continue;
+    watch.Watch(s->AExpNode);
+    turns.push_back({s, s->AExpNode, s});
+  }
+  for (const auto& [s, node, object] : turns) {
+    // A dead command is never touched: its node died with it, or carries another object.
+    if (watch.Alive(node) && node->Data() == object) {
+      if (auto* a = dynamic_cast<TAttributeScript*>(s))
+        action(*a);
+      else
+        s->Destroy();
+    }
   }
 }
 
-void AddOnce(std::vector<TScript*>& list, TScript* s) {
-  if (s && std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
-}
+// The distinct owners of references, in the order first met.
+class TDistinctScripts {
+public:
+  void Add(TScript* s) {
+    if (s && FSeen.insert(s).second) List.push_back(s);
+  }
+  std::vector<TScript*> List;
+
+private:
+  std::unordered_set<const TScript*> FSeen;
+};
 
 } // namespace
 
@@ -56,36 +73,63 @@ void TExpAttribute::DetachUsers() {
     Pcopyscript->ForgetReferences();
     Pcopyscript = nullptr;
   }
+  Compact();
   std::vector<TVariable*> users;
   users.swap(Pvariablelist);
   // Every reference lets go first. Then each command is asked once, with its first
   // reference: a command that keeps itself (a Decision losing its condition) may destroy
   // its other references to this attribute while answering.
   std::vector<std::pair<TScript*, TVariable*>> asked;
+  std::unordered_set<const TScript*> seen;
   for (TVariable* ref : users) {
     ref->DetachAttribute();
+    ref->FUserIndex = -1;
     TScript* owner = ref->GetScriptOwner();
-    if (std::none_of(asked.begin(), asked.end(), [owner](const auto& a) { return a.first == owner; }))
-      asked.emplace_back(owner, ref);
+    if (seen.insert(owner).second) asked.emplace_back(owner, ref);
   }
-  std::vector<TScript*> doomed;
+  TDistinctScripts doomed;
   for (const auto& [owner, ref] : asked) {
     auto* script = dynamic_cast<TAttributeScript*>(owner);
-    if (script && script->AttributeDeleted(ref)) AddOnce(doomed, owner);
+    if (script && script->AttributeDeleted(ref)) doomed.Add(owner);
   }
-  DestroyScripts(*FExperiment, doomed, [](TAttributeScript& s) { s.Destroy(); });
+  DestroyScripts(*FExperiment, doomed.List, [](TAttributeScript& s) { s.Destroy(); });
 }
 
+// A reference is the user of one attribute at a time (its binding), so it carries its index
+// among that attribute's users and is found without a search.
 int TExpAttribute::AddVariable(TVariable* ref) {
-  auto it = std::find(Pvariablelist.begin(), Pvariablelist.end(), ref);
-  if (it != Pvariablelist.end()) return static_cast<int>(it - Pvariablelist.begin());
+  if (IsReferencedBy(ref)) {
+    Compact();
+    return ref->FUserIndex;
+  }
+  ref->FUserIndex = static_cast<int>(Pvariablelist.size());
   Pvariablelist.push_back(ref);
-  return static_cast<int>(Pvariablelist.size()) - 1;
+  return UseCount() - 1;
 }
 
 void TExpAttribute::RemoveVariable(TVariable* ref) {
-  Pvariablelist.erase(std::remove(Pvariablelist.begin(), Pvariablelist.end(), ref), Pvariablelist.end());
+  if (!IsReferencedBy(ref)) return;
+  Pvariablelist[static_cast<std::size_t>(ref->FUserIndex)] = nullptr;
+  ref->FUserIndex = -1;
+  ++FHoles;
+  while (!Pvariablelist.empty() && !Pvariablelist.back()) {
+    Pvariablelist.pop_back();
+    --FHoles;
+  }
+  if (2 * FHoles > static_cast<int>(Pvariablelist.size())) Compact();
   if (Pvariablelist.empty()) Pvariablelist.shrink_to_fit();
+}
+
+void TExpAttribute::Compact() const {
+  if (FHoles == 0) return;
+  std::size_t kept = 0;
+  for (TVariable* ref : Pvariablelist) {
+    if (!ref) continue;
+    ref->FUserIndex = static_cast<int>(kept);
+    Pvariablelist[kept++] = ref;
+  }
+  Pvariablelist.resize(kept);
+  FHoles = 0;
 }
 
 void TExpAttribute::SetName(const std::string& text) {
@@ -95,40 +139,40 @@ void TExpAttribute::SetName(const std::string& text) {
 }
 
 void TExpAttribute::RefreshUserTexts() {
-  std::vector<TScript*> done;
-  for (TVariable* ref : Pvariablelist) AddOnce(done, ref->GetScriptOwner());
-  for (TScript* s : done) s->RefreshNodeText();
+  TDistinctScripts done;
+  for (TVariable* ref : Users()) done.Add(ref->GetScriptOwner());
+  for (TScript* s : done.List) s->RefreshNodeText();
 }
 
 bool TExpAttribute::ConfirmDelete() {
-  if (Pvariablelist.empty()) return true;
+  if (!HasReferences()) return true;
   return FExperiment->Owner().UI().YesNo(kTitleMessage, "Deleting this may delete one or more scripts.  Do"
                                                         " you really want to do this?");
 }
 
 bool TExpAttribute::CheckTypeChange(TExpAttType type) {
-  return std::all_of(Pvariablelist.begin(), Pvariablelist.end(),
+  return std::all_of(Users().begin(), Users().end(),
                      [type](TVariable* ref) { return ref->CanAcceptType(type); });
 }
 
 void TExpAttribute::ApplyTypeChange() {
-  std::vector<TScript*> concerned;
-  for (TVariable* ref : std::vector<TVariable*>(Pvariablelist)) {
+  TDistinctScripts concerned;
+  for (TVariable* ref : std::vector<TVariable*>(Users())) {
     TScript* owner = ref->GetScriptOwner();
     if (ref->AttributeTypeChanged()) {
       // The reference has let go of this attribute.
       RemoveVariable(ref);
-      AddOnce(concerned, owner);
+      concerned.Add(owner);
     }
   }
-  DestroyScripts(*FExperiment, concerned, [](TAttributeScript& s) { s.DropAfterTypeChange(); });
+  DestroyScripts(*FExperiment, concerned.List, [](TAttributeScript& s) { s.DropAfterTypeChange(); });
   RefreshUserTexts();
 }
 
 void TExpAttribute::WriteAttributeRecord(TWriteFile& writer) {
   std::int32_t count = UseCount();
   if (const std::vector<TVariable*>* saved = writer.BlockVariableList())
-    count = static_cast<std::int32_t>(std::count_if(Pvariablelist.begin(), Pvariablelist.end(), [saved](TVariable* ref) {
+    count = static_cast<std::int32_t>(std::count_if(Users().begin(), Users().end(), [saved](TVariable* ref) {
       return std::find(saved->begin(), saved->end(), ref) != saved->end();
     }));
   writer.WriteInt32(count);
@@ -141,23 +185,13 @@ void TExpAttribute::ReadAttributeRecord(TReadFile& reader) {
   if (count < 0) throw EReadError("Error reading attribute");
   if (count == 0) return;
   const std::int32_t id = reader.ReadInt32();
-  std::vector<TVariable*>& waiting = reader.VariableList();
-  std::int32_t bound = 0;
-  for (std::size_t i = 0; i < waiting.size();) {
-    TVariable* ref = waiting[i];
-    if (ref->ResolveReference(this, id)) {
-      ++bound;
-      // Drop every entry of it, should it have been listed twice.
-      waiting.erase(std::remove(waiting.begin(), waiting.end(), ref), waiting.end());
-    } else {
-      ++i;
-    }
-  }
+  const std::int32_t bound = TVariable::BindWaiting(reader, this, id);
   if (bound != count) throw EReadError("Error reading attribute");
 }
 
 bool TExpAttribute::IsReferencedBy(const TVariable* ref) const {
-  return std::find(Pvariablelist.begin(), Pvariablelist.end(), ref) != Pvariablelist.end();
+  const int at = ref->FUserIndex;
+  return at >= 0 && static_cast<std::size_t>(at) < Pvariablelist.size() && Pvariablelist[static_cast<std::size_t>(at)] == ref;
 }
 
 void TExpAttribute::SetCopyScript(TCopyScript* copy) {

@@ -50,9 +50,13 @@ public:
   // The type has changed: users that cannot follow are dropped with their commands.
   void ApplyTypeChange();
   bool IsReferencedBy(const TVariable* ref) const;
-  bool HasReferences() const { return !Pvariablelist.empty(); }
-  int UseCount() const { return static_cast<int>(Pvariablelist.size()); }
-  const std::vector<TVariable*>& Users() const { return Pvariablelist; }
+  bool HasReferences() const { return UseCount() > 0; }
+  int UseCount() const { return static_cast<int>(Pvariablelist.size()) - FHoles; }
+  // The references in the order they were bound.
+  const std::vector<TVariable*>& Users() const {
+    Compact();
+    return Pvariablelist;
+  }
   void SetCopyScript(TCopyScript* copy);
   void ClearCopyScript() { Pcopyscript = nullptr; }
   // Refreshes the node text of every distinct command that uses the attribute.
@@ -77,7 +81,13 @@ protected:
   void DetachUsers();
 
 private:
-  std::vector<TVariable*> Pvariablelist;
+  // Takes the holes that removals left out of the users list.
+  void Compact() const;
+
+  // The users; a removed user leaves a hole (null) until the holes are half the list, so
+  // that taking users out one by one, from anywhere, costs time in proportion to them.
+  mutable std::vector<TVariable*> Pvariablelist;
+  mutable int FHoles = 0;
   TExperiment* FExperiment;
   bool FUsersDetached = false;
 };

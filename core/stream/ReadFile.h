@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vork {
@@ -38,6 +39,9 @@ public:
   std::string VersionText;
 
   std::vector<TVariable*>& VariableList() { return FVariableList; }
+  // The same references by the object id they wait for, in reading order; kept with the
+  // list by TVariable, so that an attribute's record finds its references without a search.
+  std::unordered_map<std::int32_t, std::vector<TVariable*>>& WaitingById() { return FWaitingById; }
   std::vector<TScript*>& DeviceAttributeScriptList() { return FDeviceScripts; }
 
   const std::string& FileName() const { return FFileName; }
@@ -53,6 +57,7 @@ private:
   std::optional<std::string> FBytes;
   std::size_t FPos = 0;
   std::vector<TVariable*> FVariableList;
+  std::unordered_map<std::int32_t, std::vector<TVariable*>> FWaitingById;
   std::vector<TScript*> FDeviceScripts;
 };
 

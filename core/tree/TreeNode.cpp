@@ -6,6 +6,10 @@
 
 namespace vork {
 
+namespace {
+thread_local std::uint64_t GPreorderSteps = 0;
+} // namespace
+
 TTreeNode::TTreeNode(TTreeNodes& owner, std::string text) : FOwner(&owner), FText(std::move(text)) {}
 
 TTreeNode::~TTreeNode() {
@@ -25,19 +29,9 @@ int TTreeNode::Level() const {
   return level;
 }
 
-int TTreeNode::Index() const {
-  const auto& sib = Siblings();
-  for (std::size_t i = 0; i < sib.size(); ++i)
-    if (sib[i].get() == this) return static_cast<int>(i);
-  VORK_ASSERT(!"node missing from its parent");
-  return -1;
-}
-
 int TTreeNode::AbsoluteIndex() const {
-  int index = 0;
-  for (TTreeNode* n = FOwner->GetFirstNode(); n; n = n->GetNext(), ++index)
-    if (n == this) return index;
-  return -1;
+  if (!FOwner->FOrderValid) FOwner->Number();
+  return FAbsoluteIndex;
 }
 
 TTreeNode* TTreeNode::Item(int index) const {
@@ -47,16 +41,18 @@ TTreeNode* TTreeNode::Item(int index) const {
 
 TTreeNode* TTreeNode::GetNextSibling() const {
   const auto& sib = Siblings();
-  const int i = Index();
-  return i + 1 < static_cast<int>(sib.size()) ? sib[static_cast<std::size_t>(i + 1)].get() : nullptr;
+  const auto next = static_cast<std::size_t>(FIndex) + 1;
+  return next < sib.size() ? sib[next].get() : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
-  const int i = Index();
-  return i > 0 ? Siblings()[static_cast<std::size_t>(i - 1)].get() : nullptr;
+  return FIndex > 0 ? Siblings()[static_cast<std::size_t>(FIndex - 1)].get() : nullptr;
 }
 
+std::uint64_t TTreeNode::PreorderSteps() { return GPreorderSteps; }
+
 TTreeNode* TTreeNode::GetNext() const {
+  ++GPreorderSteps;
   if (!FChildren.empty()) return FChildren.front().get();
   for (const TTreeNode* n = this; n; n = n->FParent)
     if (TTreeNode* s = n->GetNextSibling()) return s;
@@ -108,15 +104,13 @@ void TTreeNode::MoveTo(TTreeNode* target, TNodeAttachMode mode) {
     break;
   }
   auto& oldSib = Siblings();
-  const int oldRow = Index();
+  const int oldRow = FIndex;
   if (newParent == FParent && (row == oldRow || row == oldRow + 1)) return; // already there
   if (auto* o = FOwner->Observer()) o->BeforeMove(this, newParent, row);
-  std::unique_ptr<TTreeNode> self = std::move(oldSib[static_cast<std::size_t>(oldRow)]);
-  oldSib.erase(oldSib.begin() + oldRow);
+  std::unique_ptr<TTreeNode> self = FOwner->Take(oldSib, oldRow, true);
   if (newParent == FParent && row > oldRow) --row;
-  auto& newSib = FOwner->ChildrenOf(newParent);
   FParent = newParent;
-  newSib.insert(newSib.begin() + row, std::move(self));
+  FOwner->Place(FOwner->ChildrenOf(newParent), row, std::move(self), true);
   if (auto* o = FOwner->Observer()) o->AfterMove(this);
 }
 
@@ -130,11 +124,8 @@ void TTreeNode::Delete() {
   // Children may have been added again by a destructor; they go with the node.
   while (!FChildren.empty()) FChildren.back()->Delete();
   FOwner->Forget(this);
-  auto& sib = Siblings();
-  const int row = Index();
   if (auto* o = FOwner->Observer()) o->BeforeRemove(this);
-  std::unique_ptr<TTreeNode> self = std::move(sib[static_cast<std::size_t>(row)]);
-  sib.erase(sib.begin() + row);
+  std::unique_ptr<TTreeNode> self = FOwner->Take(Siblings(), FIndex);
   if (auto* o = FOwner->Observer()) o->AfterRemove();
   // `self` destroys this node on return.
 }
@@ -149,25 +140,69 @@ TTreeNode* TTreeNodes::Top(int index) const {
   return FTop[static_cast<std::size_t>(index)].get();
 }
 
-int TTreeNodes::Count() const {
-  int count = 0;
-  for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) ++count;
+TTreeNode* TTreeNodes::ItemAt(int absoluteIndex) const {
+  if (absoluteIndex < 0 || absoluteIndex >= FCount) return nullptr;
+  if (!FOrderValid) Number();
+  return FOrder[static_cast<std::size_t>(absoluteIndex)];
+}
+
+int TTreeNodes::SubtreeCount(const TTreeNode* node) {
+  int count = 1;
+  for (const auto& child : node->FChildren) count += SubtreeCount(child.get());
   return count;
 }
 
-TTreeNode* TTreeNodes::ItemAt(int absoluteIndex) const {
-  if (absoluteIndex < 0) return nullptr;
-  TTreeNode* n = GetFirstNode();
-  for (int i = 0; n && i < absoluteIndex; ++i) n = n->GetNext();
-  return n;
+void TTreeNodes::Place(std::vector<std::unique_ptr<TTreeNode>>& siblings, int row, std::unique_ptr<TTreeNode> node,
+                       bool moving) {
+  if (!moving) FCount += SubtreeCount(node.get());
+  FOrderValid = false;
+  siblings.insert(siblings.begin() + row, std::move(node));
+  for (auto i = static_cast<std::size_t>(row); i < siblings.size(); ++i) siblings[i]->FIndex = static_cast<int>(i);
+}
+
+std::unique_ptr<TTreeNode> TTreeNodes::Take(std::vector<std::unique_ptr<TTreeNode>>& siblings, int row, bool moving) {
+  const auto at = static_cast<std::size_t>(row);
+  VORK_ASSERT(at < siblings.size() && siblings[at]->FIndex == row);
+  std::unique_ptr<TTreeNode> node = std::move(siblings[at]);
+  siblings.erase(siblings.begin() + row);
+  for (auto i = at; i < siblings.size(); ++i) siblings[i]->FIndex = static_cast<int>(i);
+  if (!moving) FCount -= SubtreeCount(node.get());
+  FOrderValid = false;
+  return node;
+}
+
+void TTreeNodes::Number() const {
+  FOrder.clear();
+  FOrder.reserve(static_cast<std::size_t>(FCount));
+  // An explicit stack: the walk must not count as GetNext steps, and deep trees must not
+  // exhaust the call stack.
+  std::vector<const std::vector<std::unique_ptr<TTreeNode>>*> lists{&FTop};
+  std::vector<std::size_t> positions{0};
+  while (!lists.empty()) {
+    const auto& list = *lists.back();
+    std::size_t& i = positions.back();
+    if (i == list.size()) {
+      lists.pop_back();
+      positions.pop_back();
+      continue;
+    }
+    TTreeNode* n = list[i++].get();
+    n->FAbsoluteIndex = static_cast<int>(FOrder.size());
+    FOrder.push_back(n);
+    if (!n->FChildren.empty()) {
+      lists.push_back(&n->FChildren);
+      positions.push_back(0);
+    }
+  }
+  VORK_ASSERT(static_cast<int>(FOrder.size()) == FCount);
+  FOrderValid = true;
 }
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int row, std::unique_ptr<TTreeNode> node) {
   if (FObserver) FObserver->BeforeInsert(parent, row);
   node->FParent = parent;
-  auto& sib = ChildrenOf(parent);
   TTreeNode* raw = node.get();
-  sib.insert(sib.begin() + row, std::move(node));
+  Place(ChildrenOf(parent), row, std::move(node));
   if (FObserver) FObserver->AfterInsert(raw);
   return raw;
 }
@@ -194,6 +229,19 @@ void TTreeNodes::Select(TTreeNode* node) {
 
 void TTreeNodes::Forget(TTreeNode* node) {
   if (FSelected && FSelected->IsWithin(node)) FSelected = nullptr;
+  for (TTreeNodeWatch* watch : FWatches) watch->FNodes.erase(node);
+}
+
+TTreeNodeWatch::TTreeNodeWatch(TTreeNodes& tree) : FTree(tree) { FTree.FWatches.push_back(this); }
+
+TTreeNodeWatch::~TTreeNodeWatch() {
+  auto& watches = FTree.FWatches;
+  watches.erase(std::find(watches.begin(), watches.end(), this));
+}
+
+void TTreeNodeWatch::Watch(const TTreeNode* node) {
+  VORK_ASSERT(node && &node->Owner() == &FTree);
+  FNodes.insert(node);
 }
 
 void TTreeNodes::Clear() {

@@ -3,16 +3,23 @@
 // The order, the nesting and the level of nodes *are* the structure of an experiment: blocks
 // are top-level nodes, commands their children. A node owns the object it carries; deleting
 // a node deletes its subtree and their objects. Views mirror the tree through TTreeObserver.
+//
+// Navigation costs no scan: each node knows its position among its siblings, the tree its
+// node count, and absolute positions come from a pre-order numbering made once after each
+// change of structure. Large experiments (100,000 commands) rely on this.
 
 #include "base/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vork {
 
 class TTreeNodes;
+class TTreeNodeWatch;
 
 // How MoveTo places a node relative to a target (numbered as the platform's enumeration).
 enum class TNodeAttachMode {
@@ -32,8 +39,10 @@ public:
   TTreeNodes& Owner() const { return *FOwner; }
   TTreeNode* Parent() const { return FParent; } // null for a top-level node
   int Level() const;
-  int Index() const; // position among its siblings
-  int AbsoluteIndex() const; // position in a pre-order walk of the whole tree
+  int Index() const { return FIndex; } // position among its siblings
+  // Position in a pre-order walk of the whole tree. The first call after a change of
+  // structure numbers the whole tree; later calls cost nothing.
+  int AbsoluteIndex() const;
   int Count() const { return static_cast<int>(FChildren.size()); }
   TTreeNode* Item(int index) const;
   TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
@@ -42,6 +51,9 @@ public:
   TTreeNode* GetPrevSibling() const;
   // The next node of a pre-order walk (first child, else next sibling, else an ancestor's).
   TTreeNode* GetNext() const;
+  // The GetNext steps taken so far on the calling thread, whatever the tree. Tests compare it
+  // before and after an operation to see that the operation does not walk the tree per item.
+  static std::uint64_t PreorderSteps();
   bool HasChildren() const { return !FChildren.empty(); }
   bool IsLastChild() const { return GetNextSibling() == nullptr; }
   // True when this node is `node` or lies below it.
@@ -74,6 +86,8 @@ private:
 
   TTreeNodes* FOwner;
   TTreeNode* FParent = nullptr;
+  int FIndex = 0;                // position in the parent's (or the top level's) children
+  mutable int FAbsoluteIndex = -1; // valid while the owner's numbering is
   std::vector<std::unique_ptr<TTreeNode>> FChildren;
   std::string FText;
   std::unique_ptr<TObject> FData;
@@ -106,8 +120,8 @@ public:
   int TopCount() const { return static_cast<int>(FTop.size()); }
   TTreeNode* Top(int index) const;
   TTreeNode* GetFirstNode() const { return FTop.empty() ? nullptr : FTop.front().get(); }
-  int Count() const; // every node of the tree
-  // The node at a pre-order position, or null.
+  int Count() const { return FCount; } // every node of the tree
+  // The node at a pre-order position, or null (numbered as AbsoluteIndex).
   TTreeNode* ItemAt(int absoluteIndex) const;
 
   // New nodes: at the end of the top level, as last child of parent, before sibling.
@@ -125,15 +139,47 @@ public:
 
 private:
   friend class TTreeNode;
+  friend class TTreeNodeWatch;
   TTreeNode* InsertAt(TTreeNode* parent, int row, std::unique_ptr<TTreeNode> node);
   std::vector<std::unique_ptr<TTreeNode>>& ChildrenOf(TTreeNode* parent) {
     return parent ? parent->FChildren : FTop;
   }
+  // The node count of a subtree.
+  static int SubtreeCount(const TTreeNode* node);
+  // Inserts node at row of siblings, or takes out the node at row, keeping the positions of
+  // the siblings after it right. The node count follows unless the node only moves.
+  void Place(std::vector<std::unique_ptr<TTreeNode>>& siblings, int row, std::unique_ptr<TTreeNode> node,
+             bool moving = false);
+  std::unique_ptr<TTreeNode> Take(std::vector<std::unique_ptr<TTreeNode>>& siblings, int row, bool moving = false);
+  void Number() const;
   void Forget(TTreeNode* node);
 
   std::vector<std::unique_ptr<TTreeNode>> FTop;
+  int FCount = 0;
+  mutable std::vector<TTreeNode*> FOrder; // pre-order, valid while FOrderValid
+  mutable bool FOrderValid = false;
   TTreeNode* FSelected = nullptr;
   TTreeObserver* FObserver = nullptr;
+  std::vector<TTreeNodeWatch*> FWatches;
+};
+
+// Follows a set of nodes while a series of deletions runs, where one deletion can take
+// other nodes of the set with it (a command takes its structure partners along): Alive
+// tells, without walking the tree, whether a watched node still exists.
+class TTreeNodeWatch {
+public:
+  explicit TTreeNodeWatch(TTreeNodes& tree);
+  TTreeNodeWatch(const TTreeNodeWatch&) = delete;
+  TTreeNodeWatch& operator=(const TTreeNodeWatch&) = delete;
+  ~TTreeNodeWatch();
+
+  void Watch(const TTreeNode* node);
+  bool Alive(const TTreeNode* node) const { return FNodes.count(node) != 0; }
+
+private:
+  friend class TTreeNodes;
+  TTreeNodes& FTree;
+  std::unordered_set<const TTreeNode*> FNodes;
 };
 
 } // namespace vork

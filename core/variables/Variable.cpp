@@ -25,10 +25,59 @@ void TVariable::NoteWritten(TWriteFile& writer) {
     if (std::find(list->begin(), list->end(), this) == list->end()) list->push_back(this);
 }
 
+namespace {
+
+bool Waits(const std::vector<TVariable*>& waiting, const TVariable* ref, int at) {
+  return at >= 0 && static_cast<std::size_t>(at) < waiting.size() && waiting[static_cast<std::size_t>(at)] == ref;
+}
+
+void Unindex(std::vector<TVariable*>& bucket, const TVariable* ref) {
+  bucket.erase(std::remove(bucket.begin(), bucket.end(), ref), bucket.end());
+}
+
+} // namespace
+
 void TVariable::ReadPendingID(TReadFile& reader) {
+  const std::int32_t previous = PendingID;
   PendingID = reader.ReadInt32();
   std::vector<TVariable*>& waiting = reader.VariableList();
-  if (std::find(waiting.begin(), waiting.end(), this) == waiting.end()) waiting.push_back(this);
+  auto& byId = reader.WaitingById();
+  if (Waits(waiting, this, FWaitingIndex)) {
+    // Read again while waiting: it now waits for the new id.
+    if (previous == PendingID) return;
+    if (auto it = byId.find(previous); it != byId.end()) Unindex(it->second, this);
+  } else {
+    FWaitingIndex = static_cast<int>(waiting.size());
+    waiting.push_back(this);
+  }
+  byId[PendingID].push_back(this);
+}
+
+std::int32_t TVariable::BindWaiting(TReadFile& reader, TObject* attribute, std::int32_t id) {
+  auto& byId = reader.WaitingById();
+  const auto it = byId.find(id);
+  if (it == byId.end()) return 0;
+  std::vector<TVariable*> candidates;
+  candidates.swap(it->second);
+  std::vector<TVariable*>& waiting = reader.VariableList();
+  std::int32_t bound = 0;
+  for (TVariable* ref : candidates) {
+    if (!ref->ResolveReference(attribute, id)) {
+      it->second.push_back(ref); // waits on, for another attribute with this id
+      continue;
+    }
+    ++bound;
+    // Off the list in one step: the last entry takes its place.
+    if (Waits(waiting, ref, ref->FWaitingIndex)) {
+      TVariable* last = waiting.back();
+      waiting[static_cast<std::size_t>(ref->FWaitingIndex)] = last;
+      last->FWaitingIndex = ref->FWaitingIndex;
+      waiting.pop_back();
+    }
+    ref->FWaitingIndex = -1;
+  }
+  if (it->second.empty()) byId.erase(it);
+  return bound;
 }
 
 void TVariable::RefreshOwnerText() {

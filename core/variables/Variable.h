@@ -36,8 +36,19 @@ public:
   virtual void Read(TReadFile& reader) = 0;
   virtual TScript* GetScriptOwner() const { return ScriptOwner; }
 
+  // An attribute's record has been read: binds every reference waiting on the reader's
+  // VariableList for id (ResolveReference) and takes it off the list; returns how many.
+  static std::int32_t BindWaiting(TReadFile& reader, TObject* attribute, std::int32_t id);
+
   TScript* ScriptOwner;
   std::int32_t PendingID = -1; // object id read from a file, -1 when none
+
+private:
+  friend class TExpAttribute;
+  // Where this reference stands among its attribute's users, and on a reader's VariableList
+  // while it waits there (-1: nowhere), so that neither list is searched for it.
+  int FUserIndex = -1;
+  int FWaitingIndex = -1;
 
 protected:
   // Moves this reference from the users of slot's attribute to those of attribute and
@@ -48,6 +59,7 @@ protected:
   void NoteWritten(TWriteFile& writer);
   // Reads an object id as PendingID and puts the reference on the reader's VariableList.
   void ReadPendingID(TReadFile& reader);
+
   // The owning command's text follows a change of binding.
   void RefreshOwnerText();
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vork {
 namespace {
 
@@ -61,6 +64,57 @@ TEST(TreeNode, DeleteTakesSubtreeAndObjectsChildrenFirst) {
   EXPECT_EQ(deaths, 2);
   EXPECT_EQ(t.TopCount(), 0);
   EXPECT_EQ(t.Selected(), nullptr);
+}
+
+// Positions are kept, not searched for: after every kind of change each node's Index,
+// AbsoluteIndex and the tree's Count and ItemAt agree with a plain walk.
+TEST(TreeNode, PositionsFollowEveryChange) {
+  TTreeNodes t;
+  auto check = [&t](const char* step) {
+    SCOPED_TRACE(step);
+    int absolute = 0;
+    for (TTreeNode* n = t.GetFirstNode(); n; n = n->GetNext(), ++absolute) {
+      const TTreeNode* p = n->Parent();
+      ASSERT_EQ(p ? p->Item(n->Index()) : t.Top(n->Index()), n);
+      ASSERT_EQ(n->AbsoluteIndex(), absolute);
+      ASSERT_EQ(t.ItemAt(absolute), n);
+    }
+    EXPECT_EQ(t.Count(), absolute);
+    EXPECT_EQ(t.ItemAt(absolute), nullptr);
+  };
+  TTreeNode* a = t.Add("a");
+  TTreeNode* b = t.Add("b");
+  std::vector<TTreeNode*> kids;
+  for (int i = 0; i < 6; ++i) kids.push_back(t.AddChild(a, "k" + std::to_string(i)));
+  TTreeNode* deep = t.AddChild(kids[2], "deep");
+  check("added");
+  t.Insert(kids[0], "first");
+  check("inserted before the first child");
+  kids[2]->MoveTo(b, TNodeAttachMode::naAddChild);
+  EXPECT_EQ(deep->Level(), 2);
+  check("subtree moved to another parent");
+  kids[5]->MoveTo(kids[1], TNodeAttachMode::naInsert);
+  check("moved back within its parent");
+  kids[1]->MoveTo(nullptr, TNodeAttachMode::naAdd);
+  check("moved to the top level");
+  kids[3]->Delete();
+  check("middle child deleted");
+  b->Delete();
+  check("top node with a subtree deleted");
+}
+
+// A watch notices the deletion of watched nodes, also of those taken along with a parent.
+TEST(TreeNode, WatchSeesNodesDeletedWithTheirParent) {
+  TTreeNodes t;
+  TTreeNode* a = t.Add("a");
+  TTreeNode* a1 = t.AddChild(a, "a1");
+  TTreeNode* b = t.Add("b");
+  TTreeNodeWatch watch(t);
+  for (TTreeNode* n : {a, a1, b}) watch.Watch(n);
+  a->Delete();
+  EXPECT_FALSE(watch.Alive(a));
+  EXPECT_FALSE(watch.Alive(a1));
+  EXPECT_TRUE(watch.Alive(b));
 }
 
 } // namespace
