@@ -1,6 +1,15 @@
-// An experiment of 100 blocks x 100 commands written to and read from an experiment file.
-// Each block: 20 loops of Label { Wait, Comment, Wait } Repeat (100 commands), and a chain
-// of links from block to block.
+// Experiment files and whole experiments at scale.
+//
+// BM_WriteExperiment / BM_ReadExperiment: 100 blocks x 100 commands without variables. Each
+// block: 20 loops of Label { Wait, Comment, Wait } Repeat (100 commands), and a chain of
+// links from block to block.
+//
+// BM_Big*: realistic experiments of 10,000 and 100,000 commands (BigExperiment.h: variables
+// with many users, expressions, nested loops and branches, a Decision), each step timed on
+// its own: read, list, write, run to the end and destroy. Every step must grow linearly
+// with the size.
+
+#include "BigExperiment.h"
 
 #include "base/TaskQueue.h"
 #include "base/UserInterface.h"
@@ -8,7 +17,9 @@
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentHost.h"
+#include "experiment/Listing.h"
 #include "files/ExperimentFiles.h"
+#include "run/RunController.h"
 #include "scripts/CommentScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/RepeatScript.h"
@@ -16,22 +27,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace vork;
 
+// Keeps the messages (a run ends with "Experiment Complete"); warnings are faults here.
 class TQuietUI : public TUserInterface {
 public:
-  void Message(const std::string& text) override { throw std::runtime_error(text); }
+  void Message(const std::string& text) override { Messages.push_back(text); }
   void Warning(const std::string&, const std::string& text) override { throw std::runtime_error(text); }
   bool YesNo(const std::string&, const std::string&) override { return false; }
   TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Cancel; }
+  std::vector<std::string> Messages;
 };
 
 class THost : public TExperimentHost {
@@ -90,6 +106,112 @@ void BM_ReadExperiment(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadExperiment)->Unit(benchmark::kMillisecond);
+
+// The big experiments: 50 blocks x 10 groups and 200 blocks x 25 groups, so that both the
+// number of blocks and the users of each block's variables grow.
+constexpr int kBigSmall = 10000;
+constexpr int kBigLarge = 100000;
+
+void BuildBig(TExperiment& x, std::int64_t commands) {
+  if (commands == kBigSmall)
+    BuildBigExperiment(x, 50, 10);
+  else
+    BuildBigExperiment(x, 200, 25);
+}
+
+// The file of a big experiment, written once per size and process.
+const std::string& BigFile(std::int64_t commands) {
+  static std::string paths[2];
+  std::string& path = paths[commands == kBigSmall ? 0 : 1];
+  if (path.empty()) {
+    THost host;
+    TExperimentFiles files(host);
+    BuildBig(files.Experiment(), commands);
+    path = TempPath(("vork-bench-big-" + std::to_string(commands) + "-").c_str());
+    if (!files.SaveExperimentFile(path)) throw std::runtime_error("save failed");
+    std::atexit([] {
+      for (const std::string& p : paths)
+        if (!p.empty()) std::remove(p.c_str());
+    });
+  }
+  return path;
+}
+
+// CPU time of the calling thread: the machine is shared, and these steps run on one thread.
+void BigArgs(benchmark::internal::Benchmark* b) { b->Arg(kBigSmall)->Arg(kBigLarge)->Unit(benchmark::kMillisecond); }
+
+// Reading into an empty experiment (the one it replaces is destroyed untimed).
+void BM_BigRead(benchmark::State& state) {
+  const std::string& path = BigFile(state.range(0));
+  THost host;
+  TExperimentFiles files(host);
+  for (auto _ : state) {
+    state.PauseTiming();
+    files.NewExperiment();
+    state.ResumeTiming();
+    if (!files.ReadExperimentFile(path)) state.SkipWithError("read failed");
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_BigRead)->Apply(BigArgs);
+
+// The whole listing, as vork-run --list and the report make it.
+void BM_BigList(benchmark::State& state) {
+  THost host;
+  TExperimentFiles files(host);
+  if (!files.ReadExperimentFile(BigFile(state.range(0)))) state.SkipWithError("read failed");
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    TListing listing;
+    files.Experiment().ListExperiment(listing, true, true, true, true, true, true);
+    lines = listing.Lines().size();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_BigList)->Apply(BigArgs);
+
+void BM_BigWrite(benchmark::State& state) {
+  THost host;
+  TExperimentFiles files(host);
+  if (!files.ReadExperimentFile(BigFile(state.range(0)))) state.SkipWithError("read failed");
+  const std::string path = TempPath("vork-bench-big-write-");
+  for (auto _ : state)
+    if (!files.SaveExperimentFile(path)) state.SkipWithError("save failed");
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_BigWrite)->Apply(BigArgs);
+
+// Start to Experiment Complete through the real runner; every group runs its inner body four
+// times, so about 2.5 commands execute per command of the experiment.
+void BM_BigRun(benchmark::State& state) {
+  THost host;
+  TExperimentFiles files(host);
+  if (!files.ReadExperimentFile(BigFile(state.range(0)))) state.SkipWithError("read failed");
+  TRunController run(host);
+  run.SetExperiment(&files.Experiment());
+  for (auto _ : state) {
+    host.User.Messages.clear();
+    run.StartButtonClick();
+    host.Queue.ProcessUntilFor([&] { return !run.Busy(); }, std::chrono::minutes(10));
+    if (run.LastOutcome() != TRunOutcome::Complete) state.SkipWithError(run.LastMessage().c_str());
+  }
+}
+// The worker thread does the work: wall-clock time.
+BENCHMARK(BM_BigRun)->Apply(BigArgs)->UseRealTime();
+
+// Destroying the experiment (New, Open, quitting); the read before it is not timed.
+void BM_BigDestroy(benchmark::State& state) {
+  const std::string& path = BigFile(state.range(0));
+  THost host;
+  TExperimentFiles files(host);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!files.ReadExperimentFile(path)) state.SkipWithError("read failed");
+    state.ResumeTiming();
+    files.NewExperiment();
+  }
+}
+BENCHMARK(BM_BigDestroy)->Apply(BigArgs);
 
 } // namespace
 
