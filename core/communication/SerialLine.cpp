@@ -3,8 +3,18 @@
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace vork {
+
+namespace {
+// Unix 98 pseudo-terminals (majors 136 to 143) take any settings and drop the parity bits.
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && ::major(st.st_rdev) >= 136 && ::major(st.st_rdev) <= 143;
+}
+} // namespace
 
 bool ApplySerialLine(int fd, const TSerialLineSettings& s) {
   struct termios2 t {};
@@ -39,7 +49,8 @@ bool ApplySerialLine(int fd, const TSerialLineSettings& s) {
   struct termios2 back {};
   if (::ioctl(fd, TCGETS2, &back) != 0)
     return false;
-  const tcflag_t kept = CSTOPB | PARENB | PARODD | CMSPAR | CSIZE;
+  // A port that cannot do what was asked (mark or space parity on many UARTs) clears the bits.
+  const tcflag_t kept = CSTOPB | CSIZE | (IsPseudoTerminal(fd) ? 0 : PARENB | PARODD | CMSPAR);
   return (back.c_cflag & kept) == (t.c_cflag & kept);
 }
 

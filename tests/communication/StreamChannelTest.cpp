@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <asm/termbits.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <memory>
@@ -167,6 +168,26 @@ TEST_F(SerialChannelTest, PortIsTakenWhileOpenAndGivenBackOnClose) {
   EXPECT_EQ(Exclusive(Server->SerialPath(1)), 1);
   c->Close();
   EXPECT_EQ(Exclusive(Server->SerialPath(1)), 0);
+}
+
+// The line settings reach the port: any baud rate (BOTHER), two stop bits, RTS/CTS and
+// XON/XOFF, read back from the pseudo-terminal, which keeps them. It drops parity bits, so
+// mark parity must not make the port fail there.
+TEST_F(SerialChannelTest, LineSettingsReachThePort) {
+  auto c = Channel(TKind::Serial);
+  auto& serial = dynamic_cast<TRS232&>(*c);
+  serial.RS232Param = {1234, 2, 4, 1, 4}; // XOn/XOff in, CTS out, mark parity
+  serial.SendString("*IDN?\n", true);
+  serial.Close();
+  const int fd = ::open(Server->SerialPath(1).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  struct termios2 t {};
+  ASSERT_EQ(::ioctl(fd, TCGETS2, &t), 0);
+  ::close(fd);
+  EXPECT_EQ(t.c_ospeed, 1234u);
+  EXPECT_EQ(t.c_cflag & (CSTOPB | CRTSCTS), static_cast<tcflag_t>(CSTOPB | CRTSCTS));
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXOFF));
+  EXPECT_NO_THROW(ListMachineSerialPorts());
 }
 
 TEST_F(SerialChannelTest, ClearBuffersDropsWaitingBytes) {
