@@ -5,6 +5,7 @@
 #include "scripts/CalculateScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/CommentScript.h"
+#include "scripts/ConcatenateScript.h"
 #include "scripts/DecScript.h"
 #include "scripts/ElseScript.h"
 #include "scripts/EndIfScript.h"
@@ -33,6 +34,7 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case ENDIF: return CreateOnNode<TEndIfScript>(node, block);
   case CALCULATE: return CreateOnNode<TCalculateScript>(node, block);
   case INCREMENT: return CreateOnNode<TIncrementScript>(node, block);
+  case CONCATENATE: return CreateOnNode<TConcatenateScript>(node, block);
   // Commands not available in this build yet.
   case SEND:
   case SENDGPIB:
@@ -43,7 +45,6 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case READFILE:
   case SENDBINARY:
   case CLEARPLOT:
-  case CONCATENATE:
   case CLEARDEVICEBUFFER:
   case OUTPUTTOFILE:
   case CREATENEWFILE: return nullptr;
