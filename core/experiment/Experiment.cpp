@@ -123,7 +123,17 @@ bool TExperiment::FilesReadyForRun() { return true; }
 
 bool TExperiment::PrepareRun(TExperimentThread& thread) {
   TBlock* start = nullptr;
-  if (!FindStartBlock(start)) return false;
+  // A command that fails while it links itself refuses the start like any other reason,
+  // with its message; nothing of the run has begun yet.
+  try {
+    if (!FindStartBlock(start)) return false;
+  } catch (const EExperimentError& e) {
+    Powner->UI().Message(e.Message);
+    return false;
+  } catch (const std::exception& e) {
+    Powner->UI().Message(e.what());
+    return false;
+  }
   Running = true;
   RunThread = &thread;
   thread.Pstartblock = start;
@@ -288,8 +298,9 @@ std::string ExperimentNameFromPath(const std::string& path) {
 } // namespace
 
 void TExperiment::WriteExperiment(TWriteFile& writer) {
-  SetExperimentName(ExperimentNameFromPath(writer.FileName()));
-  writer.WriteString(ExperimentName);
+  // The file carries the name it will give the experiment; the experiment itself takes it
+  // only once the file is really there (Saved).
+  writer.WriteString(ExperimentNameFromPath(writer.FileName()));
   TBlock* current = SelectedBlock();
   RemoveBlank();
   // The blank line comes back in the current block however the writing ends.
@@ -309,7 +320,11 @@ void TExperiment::WriteExperiment(TWriteFile& writer) {
   WriteOutputSection(writer, *this, false);
   WriteDataFileSections(writer, *this, false);
   if (!blocks.empty()) WriteVariableSections(writer, *this, nullptr);
-  ExperimentFileName = writer.FileName();
+}
+
+void TExperiment::Saved(const std::string& path) {
+  SetExperimentName(ExperimentNameFromPath(path));
+  ExperimentFileName = path;
   Powner->ExperimentChanged(false);
 }
 

@@ -56,6 +56,8 @@ public:
   bool SleepUnlessStopped(long milliseconds) const;
 
   TBlock* AddBlock(TDrawBlock* box);
+  // Removes the blank line, lets every command link itself and finds the start block. A
+  // refusal (false) has shown its reason, also when a command threw while it prepared.
   bool PrepareRun(TExperimentThread& thread);
   void EndRun();
   void AfterRun();
@@ -80,9 +82,12 @@ public:
   // Removes the blank line (before a run and before writing a file).
   void RemoveBlank();
 
-  // The experiment section of the experiment file. Writing names the experiment after the
-  // file and takes the blank line out while the blocks are written.
+  // The experiment section of the experiment file, under the name the file gives it (the
+  // file name without folder, cut at ".exp"). The blank line is out while the blocks are
+  // written. The experiment itself changes nothing until Saved.
   void WriteExperiment(TWriteFile& writer);
+  // The file is written: the experiment takes its name and path and is no longer modified.
+  void Saved(const std::string& path);
   // Reads the section; each block takes its box from `boxes` (the diagram section's boxes
   // still without a block). Any failure raises EReadError "Error reading experiment".
   void ReadExperiment(TReadFile& reader, std::vector<TDrawBlock*>& boxes);

@@ -75,7 +75,6 @@ bool TExperimentFiles::SaveAs() {
 
 bool TExperimentFiles::SaveExperimentFile(const std::string& path) {
   TExperiment& x = *FExperiment;
-  const std::string previousFile = x.ExperimentFileName;
   try {
     // The writer puts its bytes beside the file and replaces it only on Commit, so a failure
     // part-way keeps the previous good file.
@@ -87,12 +86,11 @@ bool TExperimentFiles::SaveExperimentFile(const std::string& path) {
     WriteDeviceSection(writer, x, false);
     writer.Commit();
   } catch (const EFilerError& e) {
+    // Nothing was saved: the experiment keeps its name, its file and its modified state.
     FHost->UI().Message(std::string("Error writing to file:") + e.what());
-    // Nothing was saved: the experiment keeps its file and stays modified.
-    x.ExperimentFileName = previousFile;
-    FHost->ExperimentChanged(true);
     return false;
   }
+  x.Saved(path);
   FReopen.Add(path);
   return true;
 }

@@ -7,6 +7,8 @@
 #include "run/ExperimentThread.h"
 #include "scripts/BlankScript.h"
 
+#include <system_error>
+
 namespace vork {
 
 namespace {
@@ -40,15 +42,21 @@ void TRunController::StartButtonClick() {
   if (Pexperiment->PrepareRun(*FThread)) {
     FOutcome = TRunOutcome::None;
     FMessage.clear();
-    FThread->Resume();
-    return;
+    try {
+      FThread->Resume();
+      return;
+    } catch (const std::system_error& e) {
+      // No thread could be made: the run never began.
+      Pexperiment->EndRun();
+      FHost->UI().Message(e.what());
+    }
   }
   FThread.reset();
   FOutcome = TRunOutcome::Refused;
   SetRunControls(true);
   // A refused start has already removed the blank line: give the editor its insertion
   // point back where it was.
-  if (current && !Pexperiment->Pblankscript) Pexperiment->SelectBlock(current->AExpNode);
+  if (current) Pexperiment->SelectBlock(current->AExpNode);
 }
 
 void TRunController::StopButtonClick() {

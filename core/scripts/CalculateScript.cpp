@@ -27,8 +27,13 @@ TCalculateScript::TCalculateScript(TTreeNode* node, TBlock* block) : TAttributeS
 TCalculateScript::~TCalculateScript() = default;
 
 bool StoreResultNumber(TVariableData& reference, double value) {
-  if (!std::isfinite(value)) return false;
+  if (std::isnan(value)) return false;
   const bool inInt32 = value >= -2147483648.0 && value < 2147483648.0;
+  // What a float variable takes: the single nearest to the result, an infinity beyond the
+  // single range (as storing it as a single gives), and zero for a negative zero, which
+  // the result's text ("0") never carries.
+  float single = static_cast<float>(value);
+  if (single == 0.0f) single = 0.0f;
   if (!reference.IsArray()) {
     TDataSingle* data = static_cast<TVariableDataSingle&>(reference).Single();
     if (!data) return false;
@@ -45,9 +50,9 @@ bool StoreResultNumber(TVariableData& reference, double value) {
       auto& number = static_cast<TValueFloat&>(target);
       TNotationType notation = ntFIXED;
       std::int32_t decimals = 0;
-      if (value != std::trunc(value) || std::fabs(value) >= 1e15)
+      if (std::isfinite(value) && (value != std::trunc(value) || std::fabs(value) >= 1e15))
         TValueFloat::FormatFromText(FormatGeneral(value, 15), notation, decimals);
-      number.SetValue(static_cast<float>(value));
+      number.SetValue(single);
       number.SetFormat(notation, decimals);
       return true;
     }
@@ -61,9 +66,15 @@ bool StoreResultNumber(TVariableData& reference, double value) {
     return false;
   }
   auto* array = static_cast<TVariableDataArray*>(&reference);
-  if (!inInt32 || !array->Array()) return false;
+  if (!array->Array()) return false;
   TValueArray& target = array->Array()->ValueArray();
-  if (target.GetDataType() != eatINTEGER) return false;
+  // A float element takes the text route (it sets the array's look), except for an
+  // infinity, whose text "INF" no float parse takes back.
+  if (target.GetDataType() == eatFLOAT && std::isinf(single)) {
+    static_cast<TValueFloatArray&>(target).SetValue(single, ReadElementIndex(*array));
+    return true;
+  }
+  if (!inInt32 || target.GetDataType() != eatINTEGER) return false;
   static_cast<TValueIntegerArray&>(target).SetValue(static_cast<std::int32_t>(std::trunc(value)),
                                                      ReadElementIndex(*array));
   return true;
@@ -80,7 +91,14 @@ void TCalculateScript::EvaluateAndStore() {
   // integer variable truncates 3.7 to 3, a float one takes the look of the text. A lone
   // operand gives its own text (a lone variable passes its value on unchanged).
   if (Pmathlist->Count() == 1) {
-    Pstoredvariable->SetAsString(Pmathlist->EvaluateText());
+    const std::string text = Pmathlist->EvaluateText();
+    // A lone function beyond the single range (EXP(89)) gives "INF", which no parse takes
+    // back: it is stored as the infinity it is.
+    if (text == "INF" || text == "-INF") {
+      const TMathValue result = Pmathlist->Evaluate();
+      if (result.Kind == TMathValue::mvFLOAT && StoreResultNumber(*Pstoredvariable, result.Float)) return;
+    }
+    Pstoredvariable->SetAsString(text);
     return;
   }
   const TMathValue result = Pmathlist->Evaluate();
@@ -143,6 +161,9 @@ void TCalculateScript::VerifyRead() {
   // The result goes into one variable or one element, never a whole array.
   if (!Pstoredvariable || !ReferenceSelectsValue(*Pstoredvariable) || !Pmathlist)
     throw EReadError(kMsgCalculateNotDefined);
+  // The result is a number and goes into a number.
+  const TExpAttType type = Pstoredvariable->GetDataType();
+  if (type != eatINTEGER && type != eatFLOAT) throw EReadError(kMsgCalculateNotDefined);
   Pmathlist->CheckAfterLoad();
   if (AExpression) AExpression->CheckAfterLoad(kMsgOperandNotDefined);
 }

@@ -9,6 +9,9 @@
 #include "variables/Data.h"
 #include "variables/VariableData.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace vork {
 
 inline constexpr const char* kMsgIncrementNotDefined = "Variable not defined for Increment script...aborting read";
@@ -35,8 +38,21 @@ TScript* TIncrementScript::Execute() {
   // The value object is the variable's own; it is only remade by a type change, which
   // cannot happen during a run, so the one SetUpForRun found is still the one.
   if (!Pvaluevar) Pvaluevar = &CurrentValue();
-  Pvaluevar->Add(Pvalue.get());
+  AddAmount(*Pvaluevar);
   return Pnextscript;
+}
+
+void TIncrementScript::AddAmount(TValueNum& value) {
+  // An integer sum beyond 32 bits ends the run, as Calculate refuses the same result; it
+  // would otherwise wrap round into a wrong count. A float sum may become an infinity.
+  if (value.GetDataType() == eatINTEGER) {
+    const std::int64_t sum = std::int64_t{value.GetAsInteger()} + Pvalue->GetAsInteger();
+    if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max())
+      throw EExperimentError("Integer overflow incrementing " + Pvariable->Single()->Name + ": " +
+                             value.GetFormattedString(ntSTANDARD, 0) + " + " + GetIncrementText() +
+                             " is out of the integer range.");
+  }
+  value.Add(Pvalue.get());
 }
 
 TScript* TIncrementScript::ExecuteLogged(std::vector<std::string>& lines) {
@@ -48,7 +64,7 @@ TScript* TIncrementScript::ExecuteLogged(std::vector<std::string>& lines) {
   Pvaluevar = &value;
   lines.push_back(Pvariable->Single()->Name + "=" + value.GetFormattedString(ntSTANDARD, 0) + "+" +
                   GetIncrementText());
-  value.Add(Pvalue.get());
+  AddAmount(value);
   lines.push_back("Current value of " + Pvariable->GetDisplayName() + "=" + value.GetFormattedString(ntSTANDARD, 0));
   return Pnextscript;
 }
@@ -94,9 +110,11 @@ void TIncrementScript::ReadScript(TReadFile& reader) {
 
 void TIncrementScript::VerifyRead() {
   if (!Pvariable || !Pvariable->IsBound()) throw EReadError(kMsgIncrementNotDefined);
+  // Only a number can be incremented; a file that binds a text variable here is damaged.
+  const TExpAttType bound = Pvariable->GetDataType();
+  if (bound != eatINTEGER && bound != eatFLOAT) throw EReadError(kMsgIncrementNotDefined);
   // An amount whose type differs from the variable's (an edited file) follows the variable.
-  const TExpAttType type = Pvariable->GetDataType();
-  if ((type == eatINTEGER || type == eatFLOAT) && Pvalue && Pvalue->GetDataType() != type) TypeChanged(Pvariable.get());
+  if (Pvalue && Pvalue->GetDataType() != bound) TypeChanged(Pvariable.get());
 }
 
 std::string TIncrementScript::GetText() {

@@ -60,6 +60,8 @@ public:
 
 private:
   TValueNum& CurrentValue();
+  // Adds the amount to value; an integer overflow raises EExperimentError naming the variable.
+  void AddAmount(TValueNum& value);
 };
 
 class TCopyIncrement : public TCopyScript {

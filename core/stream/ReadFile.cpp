@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vork {
 
@@ -20,10 +21,33 @@ TReadFile TReadFile::FromBytes(std::string bytes, std::string name) {
 
 void TReadFile::Load() {
   if (FBytes) return;
-  std::ifstream in(FFileName, std::ios::binary);
-  if (!in) throw EStreamError("Cannot open file \"" + FFileName + "\". " + std::strerror(errno));
-  FBytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EStreamError("Cannot open file \"" + FFileName + "\". " + std::strerror(errno));
+  // Plain system calls: every failure (a folder, a file that vanished, an I/O error) has an
+  // errno to name, and none of them can escape as anything but the stream error.
+  const auto fail = [this](int error) {
+    throw EStreamError("Cannot open file \"" + FFileName + "\". " + std::strerror(error));
+  };
+  const int fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(errno);
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::close(Fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail(errno);
+  if (S_ISDIR(st.st_mode)) fail(EISDIR);
+  std::string bytes;
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  FBytes = std::move(bytes);
 }
 
 std::size_t TReadFile::Remaining() {

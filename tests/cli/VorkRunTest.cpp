@@ -122,6 +122,24 @@ TEST_F(VorkRunTest, HelpUsageAndUnreadableFiles) {
   EXPECT_NE(r.Err.find("Cannot open file"), std::string::npos);
 }
 
+TEST_F(VorkRunTest, AFolderAndADamagedIncrementAreUnreadable) {
+  TResult r = Run({Dir.string()});
+  EXPECT_EQ(r.Status, 3);
+  EXPECT_EQ(r.Err, "Cannot open file \"" + Dir.string() + "\". Is a directory\n");
+  // The example with its incremented variable "count" turned into a String variable.
+  std::string bytes = ReadAll(Example());
+  const std::string countRecord = std::string{1, 0, 0, 0} + std::string{6, 0, 0, 0} + "count" + '\0';
+  const std::size_t at = bytes.find(countRecord);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 0;
+  const fs::path damaged = Dir / "string-count.vke";
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  r = Run({damaged.string()});
+  EXPECT_EQ(r.Status, 3);
+  EXPECT_EQ(r.Err, "Variable not defined for Increment script...aborting read\n");
+  EXPECT_EQ(r.Out, "");
+}
+
 TEST_F(VorkRunTest, CtrlCStopsTheRunWithAborted) {
   // An experiment that waits far longer than the test: the Wait of the example, stretched.
   std::string bytes = ReadAll(Example());

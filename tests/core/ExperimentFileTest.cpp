@@ -16,6 +16,7 @@
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
 #include "scripts/WaitScript.h"
+#include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
@@ -502,6 +503,87 @@ TEST_F(ExperimentFileTest, SaveAsAndTheSavePrompt) {
   EXPECT_FALSE(Files.Open());
   EXPECT_EQ(Host.User.Texts().back(), "Experiment Running, cannot open a new experiment.");
   Host.ExperimentRunning = false;
+}
+
+TEST_F(ExperimentFileTest, AFailedSaveAsKeepsTheNameAndTheFile) {
+  BuildExperiment();
+  const std::string first = (Dir / "first.vke").string();
+  ASSERT_TRUE(Files.SaveExperimentFile(first));
+  EXPECT_EQ(X().ExperimentName, "first.vke");
+  Host.ExperimentChanged(true);
+  // Save As into a folder that is not there: nothing is written, so nothing is renamed.
+  Host.SavePath = (Dir / "nowhere" / "second.vke").string();
+  Host.User.Clear();
+  EXPECT_FALSE(Files.SaveAs());
+  ASSERT_EQ(Host.User.Texts().size(), 1u);
+  EXPECT_EQ(X().ExperimentName, "first.vke");
+  EXPECT_EQ(Host.Caption, "VORK Current Experiment: first.vke");
+  EXPECT_EQ(X().ExperimentFileName, first);
+  EXPECT_TRUE(Host.Modified);
+  EXPECT_EQ(X().SelectedBlock(), X().Blocks()[0]) << "the blank line is back";
+  // A Save As that works renames.
+  Host.SavePath = (Dir / "second.vke").string();
+  EXPECT_TRUE(Files.SaveAs());
+  EXPECT_EQ(X().ExperimentName, "second.vke");
+  EXPECT_EQ(Host.Caption, "VORK Current Experiment: second.vke");
+  EXPECT_EQ(X().ExperimentFileName, Host.SavePath);
+  EXPECT_FALSE(Host.Modified);
+}
+
+TEST_F(ExperimentFileTest, AFolderIsNotAFile) {
+  BuildExperiment();
+  Host.User.Clear();
+  EXPECT_FALSE(Files.ReadExperimentFile(Dir.string()));
+  ASSERT_EQ(Host.User.Texts().size(), 1u);
+  EXPECT_EQ(Host.User.Texts()[0], "Cannot open file \"" + Dir.string() + "\". Is a directory");
+  EXPECT_FALSE(X().HasBlocks());
+  BuildExperiment();
+  const std::string before = Listing();
+  Host.User.Clear();
+  EXPECT_EQ(Files.ReadBlockFile(Dir.string(), 0, 0), nullptr);
+  EXPECT_EQ(Host.User.Texts(),
+            std::vector<std::string>{"Error reading " + Dir.string() + ": Cannot open file \"" + Dir.string() +
+                                     "\". Is a directory"});
+  EXPECT_EQ(Listing(), before);
+}
+
+// Every cut of a good file is a damaged file: one message, and a new empty experiment (an
+// experiment file) or the experiment as it was (a block file). Never a crash, never a
+// half-read experiment.
+TEST_F(ExperimentFileTest, EveryTruncationIsOneMessage) {
+  const std::string example = Bytes(fs::path(VORK_EXAMPLES_DIR) / "flow-demo.vke");
+  ASSERT_GT(example.size(), 100u);
+  for (std::size_t cut = 0; cut < example.size(); ++cut) {
+    SCOPED_TRACE("experiment cut at " + std::to_string(cut));
+    Host.User.Clear();
+    TReadFile reader = TReadFile::FromBytes(example.substr(0, cut), "cut.vke");
+    EXPECT_FALSE(Files.ReadExperimentFrom(reader));
+    EXPECT_EQ(Host.User.Texts().size(), 1u);
+    EXPECT_FALSE(X().HasBlocks());
+    EXPECT_EQ(X().Diagram().Count(), 0);
+    if (::testing::Test::HasFailure()) break;
+  }
+  BuildEveryFlowCommand();
+  const fs::path blk = Dir / "every.blk";
+  Host.User.Answer(TAnswer::Yes);
+  ASSERT_TRUE(Files.SaveBlockFile(X().Blocks()[1], blk.string()));
+  const std::string block = Bytes(blk);
+  // Into another experiment, so that no name of the block's variables is taken already.
+  Host.Modified = false;
+  Files.NewExperiment();
+  Wait(*AddBlock("Only", 10), 5);
+  const std::string before = Listing();
+  const int parts = X().Diagram().Count();
+  for (std::size_t cut = 0; cut < block.size(); ++cut) {
+    SCOPED_TRACE("block cut at " + std::to_string(cut));
+    Host.User.Clear();
+    TReadFile reader = TReadFile::FromBytes(block.substr(0, cut), "cut.blk");
+    EXPECT_EQ(Files.ReadBlockFrom(reader, 0, 0), nullptr);
+    EXPECT_EQ(Host.User.Texts().size(), 1u);
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(X().Diagram().Count(), parts);
+    if (::testing::Test::HasFailure()) break;
+  }
 }
 
 TEST_F(ExperimentFileTest, ReopenList) {

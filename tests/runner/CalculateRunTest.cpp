@@ -11,6 +11,8 @@
 #include "scripts/CalculateScript.h"
 #include "scripts/IncrementScript.h"
 #include "values/Value.h"
+#include "values/ValueArray.h"
+#include "variables/VariableData.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
 
@@ -80,6 +82,68 @@ TEST_F(CalculateRunTest, ArithmeticErrorsEndTheRunWithTheirMessages) {
     EXPECT_EQ(V->Value().GetAsString(), "0") << "the commands after the error did not run";
     failing->Destroy();
     after->Destroy();
+  }
+}
+
+TEST_F(CalculateRunTest, IntegerIncrementOverflowEndsTheRunNamingTheVariable) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2147483647", "1"},
+      {"-2147483647", "-2"},
+  };
+  for (const auto& [initial, amount] : cases) {
+    SCOPED_TRACE(initial);
+    Host.User.Clear();
+    C->SetInitialValue(initial);
+    auto* inc = static_cast<TIncrementScript*>(B->AddScript(INCREMENT));
+    inc->SetIncrement(C, amount);
+    TCalculateScript* after = AddCalculate("7", V);
+    V->Value().SetAsString("0");
+    RunToEnd();
+    const std::string message = std::string("Integer overflow incrementing C: ") + initial + " + " + amount +
+                                " is out of the integer range.";
+    EXPECT_EQ(Run.LastOutcome(), TRunOutcome::Error);
+    EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{message});
+    EXPECT_EQ(C->Value().GetAsString(), initial) << "nothing is stored";
+    EXPECT_EQ(V->Value().GetAsString(), "0") << "the commands after the error did not run";
+    inc->Destroy();
+    after->Destroy();
+  }
+  // The same limit still counts up to it.
+  C->SetInitialValue("2147483646");
+  static_cast<TIncrementScript*>(B->AddScript(INCREMENT))->SetIncrement(C, "1");
+  RunToEnd();
+  EXPECT_EQ(Run.LastMessage(), "Experiment Complete");
+  EXPECT_EQ(C->Value().GetAsString(), "2147483647");
+}
+
+TEST_F(CalculateRunTest, FloatResultsBeyondTheSingleRangeAreInfinityAndZeroIsPositive) {
+  auto* A = static_cast<TDataArray*>(X.DataArrayList->CreateNamed(B, eatFLOAT, 3, "A"));
+  struct TCase {
+    const char* Text;
+    std::uint32_t Bits; // the single the variable holds, as a Send Binary sends it
+    const char* Printed;
+  };
+  const TCase cases[] = {
+      {"10**50", 0x7F800000u, "INF"},
+      {"EXP(89)", 0x7F800000u, "INF"},
+      {"-(10**50)", 0xFF800000u, "-INF"},
+      {"0*(V-1)", 0x00000000u, "0"},
+      {"(V-V)*-1", 0x00000000u, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Host.User.Clear();
+    V->Value().SetAsString("0.5");
+    TCalculateScript* single = AddCalculate(c.Text, V);
+    TCalculateScript* element = AddCalculate(c.Text, A);
+    static_cast<TVariableDataArray&>(*element->Pstoredvariable).ArrayIndex().SetIndex(1);
+    RunToEnd();
+    EXPECT_EQ(Run.LastMessage(), "Experiment Complete");
+    EXPECT_EQ(V->Value().GetAsBinary(), c.Bits);
+    EXPECT_EQ(V->Value().GetAsString(), c.Printed);
+    EXPECT_EQ(A->ValueArray().GetAsBinary(1), c.Bits);
+    single->Destroy();
+    element->Destroy();
   }
 }
 

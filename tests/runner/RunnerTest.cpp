@@ -1,4 +1,6 @@
 #include "HeadlessHost.h"
+#include "base/Assert.h"
+#include "base/Errors.h"
 #include "TestScript.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -168,6 +170,46 @@ TEST_F(RunTest, StartIsRefusedWithTheReason) {
     EXPECT_TRUE(Host.ControlsStopped);
     EXPECT_EQ(X.SelectedBlock(), current) << "the blank line comes back";
   }
+}
+
+// A command whose preparation fails the way a damaged one does (an assertion, a value error).
+template <class TError>
+class TFailingSetUp : public TTestScript {
+public:
+  using TTestScript::TTestScript;
+  bool SetUpForRun() override { throw TError(Text); }
+};
+
+TEST_F(RunTest, AFailingPreparationIsARefusedStart) {
+  TBlock* b1 = AddBlock("b1");
+  TBlock* b2 = AddBlock("b2");
+  Link(b1, b2);
+  TTestScript* first = AddTestScript(*b1, TAction::Count, "first");
+  TTreeNode* node = X.ExperimentView().AddChild(b2->AExpNode, "none");
+  auto* failing = CreateOnNode<TFailingSetUp<EAssertionFailed>>(node, b2, TAction::Count, "Assertion failed: value");
+  X.SelectBlock(b2->AExpNode);
+  for (int attempt = 0; attempt < 2; ++attempt) { // a second Start is refused the same way
+    Host.User.Clear();
+    Run.StartButtonClick();
+    EXPECT_FALSE(Run.Busy());
+    EXPECT_EQ(Run.ExperimentThread(), nullptr);
+    EXPECT_EQ(Run.LastOutcome(), TRunOutcome::Refused);
+    EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{"Assertion failed: value"});
+    EXPECT_TRUE(Host.ControlsStopped);
+    EXPECT_EQ(Host.Status[0], "Stopped");
+    EXPECT_FALSE(Host.ExperimentRunning);
+    EXPECT_FALSE(X.Running);
+    EXPECT_EQ(X.SelectedBlock(), b2) << "the blank line comes back where it was";
+  }
+  EXPECT_EQ(first->Executions, 0);
+  // A run-time error from the preparation shows its own message.
+  failing->Destroy();
+  TTreeNode* fine = X.ExperimentView().Insert(X.Pblankscript->AExpNode, "none");
+  CreateOnNode<TFailingSetUp<EExperimentError>>(fine, b2, TAction::Count, "The value is not an integer.");
+  Host.User.Clear();
+  Run.StartButtonClick();
+  EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{"The value is not an integer."});
+  EXPECT_FALSE(Run.Busy());
 }
 
 TEST_F(RunTest, OneBlockNeedsNoLinkAndAnEmptyExperimentDoesNothing) {
