@@ -63,7 +63,7 @@ void TValueArray::ThrowOutOfBounds(std::int32_t index) {
 std::int32_t& TValueIntegerArray::Element(std::int32_t index) {
   CheckIndex(index);
   if (PIntegerArray.empty())
-    PIntegerArray.assign(Slot(Parray_size), 0);
+    PIntegerArray.assign(Slot(Parray_size), FFill);
   return PIntegerArray[Slot(index)];
 }
 
@@ -77,7 +77,9 @@ void TValueIntegerArray::SetAsString(const std::string& text, std::int32_t index
 
 void TValueIntegerArray::SetAllValues(const TValue* value) {
   const auto* same = dynamic_cast<const TValueInt*>(value);
-  PIntegerArray.assign(Slot(Parray_size), same != nullptr ? same->GetValue() : 0);
+  PIntegerArray = {};
+  FFill = same != nullptr ? same->GetValue() : 0;
+  FFilled = true;
 }
 
 void TValueIntegerArray::SetAsBinary(std::uint32_t word, std::int32_t index) {
@@ -111,7 +113,7 @@ std::uint32_t TValueIntegerArray::GetAsBinary(std::int32_t index) const {
 float& TValueFloatArray::Element(std::int32_t index) {
   CheckIndex(index);
   if (PFloatArray.empty())
-    PFloatArray.assign(Slot(Parray_size), 0.0f);
+    PFloatArray.assign(Slot(Parray_size), FFill);
   return PFloatArray[Slot(index)];
 }
 
@@ -126,7 +128,9 @@ void TValueFloatArray::SetAsString(const std::string& text, std::int32_t index) 
 
 void TValueFloatArray::SetAllValues(const TValue* value) {
   const auto* same = dynamic_cast<const TValueFloat*>(value);
-  PFloatArray.assign(Slot(Parray_size), same != nullptr ? same->GetValue() : 0.0f);
+  PFloatArray = {};
+  FFill = same != nullptr ? same->GetValue() : 0.0f;
+  FFilled = true;
 }
 
 void TValueFloatArray::SetAsBinary(std::uint32_t word, std::int32_t index) {
@@ -161,7 +165,7 @@ std::uint32_t TValueFloatArray::GetAsBinary(std::int32_t index) const {
 std::string& TValueStringArray::Element(std::int32_t index) {
   CheckIndex(index);
   if (PStringArray.empty())
-    PStringArray.assign(Slot(Parray_size), std::string());
+    PStringArray.assign(Slot(Parray_size), FFill);
   return PStringArray[Slot(index)];
 }
 
@@ -171,7 +175,9 @@ void TValueStringArray::SetAsString(const std::string& text, std::int32_t index)
 
 void TValueStringArray::SetAllValues(const TValue* value) {
   const auto* same = dynamic_cast<const TValueString*>(value);
-  PStringArray.assign(Slot(Parray_size), same != nullptr ? same->GetValue() : std::string());
+  PStringArray = {};
+  FFill = same != nullptr ? same->GetValue() : std::string();
+  FFilled = true;
 }
 
 void TValueStringArray::SetAsBinary(std::uint32_t word, std::int32_t index) {
@@ -186,7 +192,7 @@ std::string TValueStringArray::GetFormattedString(TNotationType /*notationtype*/
 
 std::string TValueStringArray::GetAsString(std::int32_t index) const {
   CheckIndex(index);
-  return PStringArray.empty() ? std::string() : PStringArray[Slot(index)];
+  return PStringArray.empty() ? FFill : PStringArray[Slot(index)];
 }
 
 std::uint32_t TValueStringArray::GetAsBinary(std::int32_t index) const {

@@ -38,7 +38,9 @@ public:
   // size keeps them.
   void SetSize(std::int32_t size);
   std::int32_t GetSize() const { return Parray_size; }
-  // Whether the element storage exists (it is made on the first write).
+  // Whether the elements were ever set (a write, or every element at once). The storage
+  // itself is made on the first element write, filled with the value SetAllValues gave,
+  // so that giving a large array its initial value costs nothing until it is used.
   virtual bool HasStorage() const = 0;
 
   // A new array of a variable type with 10 elements.
@@ -75,20 +77,26 @@ public:
   std::string GetAsString(std::int32_t index) const override;
   TExpAttType GetDataType() const override { return eatINTEGER; }
   std::uint32_t GetAsBinary(std::int32_t index) const override;
-  bool HasStorage() const override { return !PIntegerArray.empty(); }
+  bool HasStorage() const override { return FFilled || !PIntegerArray.empty(); }
   std::int32_t GetAsInteger(std::int32_t index) const override {
     CheckIndex(index);
-    return PIntegerArray.empty() ? 0 : PIntegerArray[Slot(index)];
+    return PIntegerArray.empty() ? FFill : PIntegerArray[Slot(index)];
   }
   double GetAsFloat(std::int32_t index) const override { return GetAsInteger(index); }
 
   void SetValue(std::int32_t value, std::int32_t index);
 
 private:
-  void DiscardStorage() override { PIntegerArray.clear(); }
+  void DiscardStorage() override {
+    PIntegerArray = {};
+    FFill = 0;
+    FFilled = false;
+  }
   std::int32_t& Element(std::int32_t index);
 
   std::vector<std::int32_t> PIntegerArray;
+  std::int32_t FFill = 0; // every element while there is no storage
+  bool FFilled = false;
 };
 
 class TValueFloatArray : public TValueNumberArray {
@@ -105,7 +113,7 @@ public:
   std::string GetAsString(std::int32_t index) const override;
   TExpAttType GetDataType() const override { return eatFLOAT; }
   std::uint32_t GetAsBinary(std::int32_t index) const override;
-  bool HasStorage() const override { return !PFloatArray.empty(); }
+  bool HasStorage() const override { return FFilled || !PFloatArray.empty(); }
   std::int32_t GetAsInteger(std::int32_t index) const override;
   double GetAsFloat(std::int32_t index) const override { return Read(index); }
 
@@ -114,14 +122,20 @@ public:
   std::int32_t GetDecimals() const { return Poridecplaces; }
 
 private:
-  void DiscardStorage() override { PFloatArray.clear(); }
+  void DiscardStorage() override {
+    PFloatArray = {};
+    FFill = 0.0f;
+    FFilled = false;
+  }
   float& Element(std::int32_t index);
   float Read(std::int32_t index) const {
     CheckIndex(index);
-    return PFloatArray.empty() ? 0.0f : PFloatArray[Slot(index)];
+    return PFloatArray.empty() ? FFill : PFloatArray[Slot(index)];
   }
 
   std::vector<float> PFloatArray;
+  float FFill = 0.0f; // every element while there is no storage
+  bool FFilled = false;
   TNotationType Porinotationtype = ntSTANDARD;
   std::int32_t Poridecplaces = 1;
 };
@@ -140,13 +154,19 @@ public:
   TExpAttType GetDataType() const override { return eatSTRING; }
   // Text elements have no binary form: calling this is a programming error.
   std::uint32_t GetAsBinary(std::int32_t index) const override;
-  bool HasStorage() const override { return !PStringArray.empty(); }
+  bool HasStorage() const override { return FFilled || !PStringArray.empty(); }
 
 private:
-  void DiscardStorage() override { PStringArray.clear(); }
+  void DiscardStorage() override {
+    PStringArray = {};
+    FFill.clear();
+    FFilled = false;
+  }
   std::string& Element(std::int32_t index);
 
   std::vector<std::string> PStringArray;
+  std::string FFill; // every element while there is no storage
+  bool FFilled = false;
 };
 
 } // namespace vork

@@ -194,7 +194,11 @@ std::int32_t TDataArray::GetSize() const { return PValueArray ? PValueArray->Get
 
 void TDataArray::SetArraySize(std::int32_t size) {
   VORK_ASSERT(size >= 1);
+  const bool resized = ValueArray().GetSize() != size;
   ValueArray().SetSize(size);
+  // A new size discards the elements; the current value follows the initial value, so a
+  // sized array holds it again rather than zeros.
+  if (resized && Pinitialvalue) ResetToInitialValue();
 }
 
 void TDataArray::ResetToInitialValue() { ValueArray().SetAllValues(Pinitialvalue.get()); }

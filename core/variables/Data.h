@@ -135,7 +135,8 @@ public:
   // The current contents, made on first use with 10 elements.
   TValueArray& ValueArray() { return PValueArray ? *PValueArray.get() : MakeValueArray(); }
   bool HasValueArray() const { return PValueArray != nullptr; }
-  // A size below 1 is a programming error; a new size discards the contents.
+  // A size below 1 is a programming error; a new size discards the contents, which then
+  // take the initial value again (zeros or empty text without one).
   void SetArraySize(std::int32_t size);
 
 private:

@@ -36,8 +36,8 @@ protected:
     single("STATUS", eatINTEGER, "4660");
     TDataSingle* count = single("COUNT", eatINTEGER, "5");
     TDataSingle* gain = single("GAIN", eatFLOAT, "0.1");
-    auto* offset = static_cast<TDataArray*>(x.DataArrayList->CreateNamed(B, eatFLOAT, 10, "OFFSET"));
-    // A size other than 10 would, as read, leave the elements at zero instead of 2.5.
+    // Read back, an array of any size holds its initial value again.
+    auto* offset = static_cast<TDataArray*>(x.DataArrayList->CreateNamed(B, eatFLOAT, 12, "OFFSET"));
     offset->SetInitialValue("2.5");
 
     AddCalculate("2*sin(t)+offset[i]", gain, false);

@@ -241,9 +241,10 @@ TEST_F(ConditionTest, RecordsRoundTrip) {
   EXPECT_EQ(all[0]->UseCount(), 2);
   EXPECT_EQ(all[3]->GetSize(), 20);
   EXPECT_EQ(all[3]->GetInitialValueText(), "2.5");
-  // A loaded array whose size is not 10 holds zeros until it is reset to its initial value.
-  EXPECT_EQ(all[3]->GetValueString(), "No current value");
-  all[3]->ResetToInitialValue();
+  // A loaded array of any size holds its initial value.
+  std::string twenty = "2.5";
+  for (int i = 1; i < 20; ++i) twenty += ",2.5";
+  EXPECT_EQ(all[3]->GetValueString(), twenty);
   auto* first = dynamic_cast<TCondUser*>(copy.Blocks()[0]->FirstScript());
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->EvaluateCondition()); // a[4] = 2.5 > f = 1.5

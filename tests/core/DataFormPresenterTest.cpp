@@ -154,9 +154,9 @@ TEST_F(DataFormPresenterTest, ArraySizeMustHoldWhatReadCommandsRead) {
   EXPECT_EQ(a->Edit(), mrOk);
   EXPECT_EQ(Texts(), std::vector<std::string>{"A read command using this variable reads in 15 values.\r  The array "
                                               "size needs to be equal to or greater than 15."});
-  // The size is applied after the initial value: a new size leaves the elements at zero.
+  // The size is applied after the initial value, and the new elements take it again.
   EXPECT_EQ(a->GetSize(), 15);
-  EXPECT_EQ(a->GetValueString(), "No current value");
+  EXPECT_EQ(a->GetValueString(), "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
   EXPECT_EQ(a->GetInitialValueText(), "1");
 }
 
