@@ -49,6 +49,9 @@ void TChangeVarPresenter::OkClicked() {
     FUI->Message("You must enter a variable name");
   } else if (FNames->HasDataName(name)) {
     FUI->Message("This variable name is already in use, please use another.");
+  } else if (const char* broken = TDataNameList::NameRuleMessage(name)) {
+    // The same rule as the variable dialog's: "x-1" would otherwise read as x minus 1.
+    FUI->Message(broken);
   } else {
     FNewName = name;
     FModalResult = mrOk;

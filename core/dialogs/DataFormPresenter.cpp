@@ -16,13 +16,6 @@
 
 namespace vork {
 
-namespace {
-
-bool IsNameLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsNameChar(char c) { return IsNameLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
-
-} // namespace
-
 TDataFormPresenter::TDataFormPresenter(TDataList& list, TDataFormView* view) : FList(&list), FView(view) {}
 
 bool TDataFormPresenter::ArraySizeVisible() const { return FList->IsArrayList(); }
@@ -82,11 +75,7 @@ bool TDataFormPresenter::Validate() {
   TData* holder = FList->DataNameList().Find(name);
   if ((!FVariable || name != FVariable->Name) && holder && holder != FVariable)
     return Fail(TDataFormField::VarName, "There is already a variable with this name.");
-  if (name.find(' ') != std::string::npos) return Fail(TDataFormField::VarName, "There can be no blanks in the name.");
-  if (!std::all_of(name.begin(), name.end(), IsNameChar))
-    return Fail(TDataFormField::VarName, "Invalid characters in variable name.");
-  if (!IsNameLetter(name.front()))
-    return Fail(TDataFormField::VarName, "There must be at least one letter in the variable name.");
+  if (const char* broken = TDataNameList::NameRuleMessage(name)) return Fail(TDataFormField::VarName, broken);
   if (FList->IsArrayList()) {
     const auto size = TextToInt32(Trim(ArraySize));
     if (!size || *size < 2)

@@ -34,4 +34,13 @@ TData* TDataNameList::Find(std::string_view name) const {
   return nullptr;
 }
 
+const char* TDataNameList::NameRuleMessage(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto nameChar = [&letter](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; };
+  if (name.find(' ') != std::string_view::npos) return "There can be no blanks in the name.";
+  if (!std::all_of(name.begin(), name.end(), nameChar)) return "Invalid characters in variable name.";
+  if (!name.empty() && !letter(name.front())) return "There must be at least one letter in the variable name.";
+  return nullptr;
+}
+
 } // namespace vork

@@ -24,6 +24,10 @@ public:
 
   // Names are compared in upper case; only ASCII letters have a case in variable names.
   static std::string UpperName(std::string_view name);
+  // The naming rule (letters, digits and "_", beginning with a letter), so that an
+  // expression can never read a name as something else ("x-1", "SIN("): the message for the
+  // first rule that a non-empty name breaks, or null when it keeps them all.
+  static const char* NameRuleMessage(std::string_view name);
 
 private:
   std::vector<std::pair<std::string, TData*>> FNames;

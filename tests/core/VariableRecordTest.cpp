@@ -271,12 +271,30 @@ TEST_F(VariableRecordTest, ChangeVarNameChecks) {
   EXPECT_EQ(p.ModalResult(), mrNone);
   p.CancelClicked(); // there is no Cancel button
   EXPECT_EQ(p.ModalResult(), mrNone);
-  p.SetEditText(" free ");
+  // A new name keeps the naming rule of the variable dialog, on either page: an expression
+  // would read "x-1" as x minus 1.
+  for (const char* broken : {"a b", "1x", "x-1", "SIN(", "_x"}) {
+    p.SetEditText(broken);
+    p.OkClicked();
+    EXPECT_EQ(p.ModalResult(), mrNone) << broken;
+  }
+  p.SetPage(TChangeVarPage::ComboSheet);
+  p.SetComboText("x.1");
+  p.OkClicked();
+  EXPECT_EQ(p.ModalResult(), mrNone);
+  p.SetPage(TChangeVarPage::EditSheet);
+  p.SetEditText(" free_1 ");
   p.OkClicked();
   EXPECT_EQ(p.ModalResult(), mrOk);
-  EXPECT_EQ(p.NewName(), "free");
+  EXPECT_EQ(p.NewName(), "free_1");
   EXPECT_EQ(Texts(), (std::vector<std::string>{"You must enter a variable name",
-                                               "This variable name is already in use, please use another."}));
+                                               "This variable name is already in use, please use another.",
+                                               "There can be no blanks in the name.",
+                                               "There must be at least one letter in the variable name.",
+                                               "Invalid characters in variable name.",
+                                               "Invalid characters in variable name.",
+                                               "There must be at least one letter in the variable name.",
+                                               "Invalid characters in variable name."}));
   TChangeVarPresenter withCancel(Host.User, X->DataSingleList->DataNameList(), {}, true);
   EXPECT_EQ(withCancel.Caption(), "Rename or Change a variable");
   // Without a view the dialog counts as cancelled.
