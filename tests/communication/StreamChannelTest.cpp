@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "communication/Rs232.h"
+#include "communication/RunHooks.h"
 #include "communication/SerialPortTable.h"
 #include "communication/StopSignal.h"
 #include "communication/TcpSocket.h"
@@ -148,6 +149,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StreamChannelTest, ::testing::Values(TKind::Seri
                          [](const ::testing::TestParamInfo<TKind>& p) {
                            return p.param == TKind::Serial ? "Serial" : "Tcp";
                          });
+
+// The runner's Stop reaches a channel that was given no signal of its own.
+TEST_F(StreamChannelFixture, RunStopReachesEveryChannel) {
+  auto c = std::make_unique<TTCPSocket>(nullptr, "127.0.0.1", Server->TcpPort(kSocketResource));
+  c->SetTimeout(30000000);
+  c->SendString("MUTE\n", true);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    StopChannelTransfers();
+  });
+  std::string reply;
+  int n = 0;
+  EXPECT_THROW(c->Read(reply, 256, '\n', n), ETransferStopped);
+  stopper.join();
+  StartChannelRun(); // the next run starts with Stop cleared
+  c->SendString("*IDN?\n", true);
+  EXPECT_FALSE(c->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "VORK,TEST,1\n");
+}
 
 using SerialChannelTest = StreamChannelFixture;
 
