@@ -87,7 +87,7 @@ public:
       AWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
       if (AWake < 0)
         Fail(AName + ": eventfd");
-      if (resource.Interface == "ASRL")
+      if (resource.Interface != "TCPIP")
         OpenTerminal();
       else
         Listen(anyFreePort ? 0 : resource.Port);
@@ -308,8 +308,9 @@ TInstrumentServer::TInstrumentServer(const TInstrumentSet& set, TServerOptions o
 TInstrumentServer::TInstrumentServer(const TInstrumentSet& set, TInstruments instruments,
                                      TServerOptions options)
     : AInstruments(std::move(instruments)) {
+  int usbTmc = 0;
   for (const TResource& r : set.Resources()) {
-    if (r.Interface != "ASRL" && r.Interface != "TCPIP")
+    if (r.Interface != "ASRL" && r.Interface != "TCPIP" && r.Interface != "USB")
       continue;
     auto it = AInstruments.find(r.Name);
     if (it == AInstruments.end())
@@ -320,6 +321,9 @@ TInstrumentServer::TInstrumentServer(const TInstrumentSet& set, TInstruments ins
     served.Interface = r.Interface;
     if (r.Interface == "ASRL") {
       served.SerialPort = r.Board;
+      served.Path = channel->Path;
+    } else if (r.Interface == "USB") {
+      served.UsbTmc = usbTmc++;
       served.Path = channel->Path;
     } else {
       served.Port = channel->Port;
@@ -336,6 +340,13 @@ TInstrumentServer::~TInstrumentServer() { Stop(); }
 void TInstrumentServer::Stop() {
   for (auto& c : AChannels)
     c->Stop();
+}
+
+std::string TInstrumentServer::UsbTmcPath(int number) const {
+  for (const auto& s : AServed)
+    if (s.Interface == "USB" && s.UsbTmc == number)
+      return s.Path;
+  return "";
 }
 
 std::string TInstrumentServer::SerialPath(int serialPort) const {

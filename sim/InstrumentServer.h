@@ -2,7 +2,8 @@
 // Serves simulated instruments over real transports, each on its own thread: every serial
 // resource (ASRL<n>::INSTR) on a pseudo-terminal whose slave side (/dev/pts/N) a client opens
 // like a serial port, every socket resource (TCPIP::<host>::<port>::SOCKET) on a loopback TCP
-// port. The instruments are the same objects a simulated GPIB bus can hold, so tests and
+// port, and every USB-TMC resource (USB<board>::...::INSTR) on a pseudo-terminal that stands
+// in for its /dev/usbtmc<n> (plain reads and writes; the driver's ioctls are not there). The instruments are the same objects a simulated GPIB bus can hold, so tests and
 // programs can drive them directly while a client talks to them.
 
 #include "InstrumentSet.h"
@@ -24,9 +25,10 @@ struct TServerOptions {
 // Where one resource is served.
 struct TServedResource {
   std::string Resource;   // as named in the file
-  std::string Interface;  // "ASRL" or "TCPIP"
+  std::string Interface;  // "ASRL", "TCPIP" or "USB"
   int SerialPort = -1;    // ASRL<n>: n (ASRL1 is COM1, the program's port index 0)
-  std::string Path;       // ASRL: the pseudo-terminal's slave, /dev/pts/N
+  int UsbTmc = -1;        // USB: n of the /dev/usbtmc<n> it stands for, in the file's order
+  std::string Path;       // ASRL, USB: the pseudo-terminal's slave, /dev/pts/N
   int Port = -1;          // TCPIP: the bound port on 127.0.0.1
 };
 
@@ -48,6 +50,7 @@ public:
 
   const std::vector<TServedResource>& Served() const { return AServed; }
   std::string SerialPath(int serialPort) const;         // for ASRL<serialPort>; "" if not served
+  std::string UsbTmcPath(int number) const;            // for usbtmc<number>; "" if not served
   int TcpPort(const std::string& resource) const;      // -1 if not served
   std::shared_ptr<TInstrument> Instrument(const std::string& resource) const;
   const TInstruments& Instruments() const { return AInstruments; }

@@ -334,6 +334,15 @@ TResource ParseResourceName(const std::string& name) {
       throw ESimConfigError("GPIB address out of range: " + name);
     return r;
   }
+  if (parts[0].rfind("USB", 0) == 0 && (parts.size() == 5 || parts.size() == 6)) {
+    // USB<board>::<vendor>::<product>::<serial>[::<interface>]::INSTR, a USB-TMC instrument.
+    r.Interface = "USB";
+    r.Board = parts[0].size() > 3 ? ParseInt(parts[0].substr(3)) : 0;
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i)
+      if (parts[i].empty())
+        throw ESimConfigError("empty field in resource: " + name);
+    return r;
+  }
   if (parts[0].rfind("ASRL", 0) == 0 && parts.size() == 2) {
     r.Interface = "ASRL";
     r.Board = ParseInt(parts[0].substr(4));
@@ -388,7 +397,10 @@ TInstrumentSet TInstrumentSet::FromText(const std::string& text) {
 
 TDeviceDef TInstrumentSet::DefinitionFor(const TResource& resource) const {
   TDeviceDef def = ADevices.at(resource.Device);
-  const char* key = resource.Interface == "ASRL" ? "ASRL INSTR" : resource.Interface == "TCPIP" ? "TCPIP SOCKET" : nullptr;
+  const char* key = resource.Interface == "ASRL"    ? "ASRL INSTR"
+                    : resource.Interface == "TCPIP" ? "TCPIP SOCKET"
+                    : resource.Interface == "USB"   ? "USB INSTR"
+                                                    : nullptr;
   if (key) {
     // A definition that does not name this interface keeps the default terminators.
     auto it = def.InterfaceEom.find(key);

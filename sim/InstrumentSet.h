@@ -21,11 +21,11 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// One entry of "resources": GPIB0::5::INSTR, GPIB0::5::2::INSTR, ASRL1::INSTR or
-// TCPIP::127.0.0.1::5025::SOCKET.
+// One entry of "resources": GPIB0::5::INSTR, GPIB0::5::2::INSTR, ASRL1::INSTR,
+// TCPIP::127.0.0.1::5025::SOCKET or USB0::0x0957::0x1755::MY123::INSTR.
 struct TResource {
   std::string Name;
-  std::string Interface;     // "GPIB", "ASRL" or "TCPIP"
+  std::string Interface;     // "GPIB", "ASRL", "TCPIP" or "USB"
   int Board = 0;             // GPIB board number, serial port number (ASRL1 is COM1) or TCPIP board
   int Primary = -1;          // GPIB only
   int Secondary = -1;        // GPIB only, -1 none

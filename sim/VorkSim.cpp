@@ -18,8 +18,8 @@ namespace {
 
 const char* const kUsage =
     "usage: vork-sim [--port-table FILE] [--any-port] INSTRUMENTS.yaml\n"
-    "Serves the file's ASRL<n>::INSTR instruments on pseudo-terminals and its\n"
-    "TCPIP::<host>::<port>::SOCKET instruments on 127.0.0.1 until interrupted.\n"
+    "Serves the file's ASRL<n>::INSTR and USB...::INSTR instruments on pseudo-terminals\n"
+    "and its TCPIP::<host>::<port>::SOCKET instruments on 127.0.0.1 until interrupted.\n"
     "  --port-table FILE  where to write the port table (default vork-sim-ports.ini);\n"
     "                     removed again on exit\n"
     "  --any-port         serve every socket instrument on a free port\n";
@@ -31,10 +31,14 @@ bool WritePortTable(const std::string& path, const vork::sim::TInstrumentServer&
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << "; vork-sim port table: COM<n>=<device path> for serial port index n-1 (ASRL<n>),\n"
+           "; USBTMC<n>=<device path> standing in for /dev/usbtmc<n>,\n"
            "; <socket resource>=<port on 127.0.0.1>\n";
     for (const auto& s : server.Served())
       if (s.Interface == "ASRL")
         out << "COM" << s.SerialPort << '=' << s.Path << '\n';
+    for (const auto& s : server.Served())
+      if (s.Interface == "USB")
+        out << "USBTMC" << s.UsbTmc << '=' << s.Path << '\n';
     for (const auto& s : server.Served())
       if (s.Interface == "TCPIP")
         out << s.Resource << '=' << s.Port << '\n';
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
     for (const auto& s : server.Served()) {
       if (s.Interface == "ASRL")
         std::cout << s.Resource << ' ' << s.Path << " (COM" << s.SerialPort << ")\n";
+      else if (s.Interface == "USB")
+        std::cout << s.Resource << ' ' << s.Path << " (usbtmc" << s.UsbTmc << ")\n";
       else
         std::cout << s.Resource << " 127.0.0.1:" << s.Port << '\n';
     }

@@ -147,6 +147,27 @@ TEST(InstrumentServer, StopClosesEveryLinkPromptlyWhileClientsWait) {
   server.reset(); // a second stop is harmless
 }
 
+TEST(InstrumentServer, UsbTmcInstrumentsGetPseudoTerminalsInTheFilesOrder) {
+  TInstrumentServer server(TInstrumentSet::FromText(R"(
+devices:
+  d:
+    eom: {USB INSTR: {q: "\n", r: "\r\n"}, ASRL INSTR: {q: "\r", r: "\r"}}
+    dialogues: [{q: "*IDN?", r: "USB"}]
+  e:
+    dialogues: [{q: "*IDN?", r: "OTHER"}]
+resources:
+  USB0::0x0957::0x1755::MY0001::INSTR: {device: d}
+  ASRL1::INSTR: {device: d}
+  USB0::0x0957::0x1755::MY0002::0::INSTR: {device: e}
+)"));
+  EXPECT_EQ(server.UsbTmcPath(2), "");
+  EXPECT_EQ(TStreamClient::Serial(server.UsbTmcPath(0)).Query("*IDN?\n", "\n"), "USB\r\n");
+  EXPECT_EQ(TStreamClient::Serial(server.UsbTmcPath(1)).Query("*IDN?\n", "\n"), "OTHER\n");
+  EXPECT_EQ(TStreamClient::Serial(server.SerialPath(1)).Query("*IDN?\r", "\r"), "USB\r");
+  EXPECT_THROW(TInstrumentSet::FromText("devices: {d: {}}\nresources: {\"USB0::::0x1::A::INSTR\": {device: d}}"),
+               ESimConfigError);
+}
+
 TEST(InstrumentServer, ExampleLaboratoryGivesADiodeCurveAcrossSerialAndSocket) {
   TInstrumentServer server(TInstrumentSet::FromFile(VORK_SOURCE_DIR "/sim/examples/instruments.yaml"),
                            TServerOptions{.AnyFreePort = true});

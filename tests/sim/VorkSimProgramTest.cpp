@@ -106,7 +106,7 @@ TEST(VorkSimProgram, ServesTheFileWritesThePortTableAndEndsOnSignal) {
     ASSERT_NE(out.find("\nready\n"), std::string::npos) << out;
     const std::string ports = Slurp(table);
     // COM1 (ASRL1) and COM2 (ASRL2) on pseudo-terminals, the socket on a free port.
-    std::string com1, com2;
+    std::string com1, com2, usbtmc;
     int port = -1;
     std::istringstream lines(ports);
     for (std::string line; std::getline(lines, line);) {
@@ -116,6 +116,8 @@ TEST(VorkSimProgram, ServesTheFileWritesThePortTableAndEndsOnSignal) {
         com2 = line.substr(5);
       else if (line.rfind("TCPIP::127.0.0.1::5025::SOCKET=", 0) == 0)
         port = std::stoi(line.substr(31));
+      else if (line.rfind("USBTMC0=", 0) == 0)
+        usbtmc = line.substr(8);
     }
     ASSERT_EQ(com1.rfind("/dev/pts/", 0), 0u) << ports;
     EXPECT_NE(out.find("ASRL1::INSTR " + com1 + " (COM1)\n"), std::string::npos) << out;
@@ -123,6 +125,9 @@ TEST(VorkSimProgram, ServesTheFileWritesThePortTableAndEndsOnSignal) {
     EXPECT_NE(out.find("GPIB0::22::INSTR not served here"), std::string::npos) << out;
     auto supply = TStreamClient::Serial(com2);
     EXPECT_EQ(supply.Query("*IDN?\r", "\r"), "VORK Instruments,PSU-2,0002,2.1\r");
+    auto scope = TStreamClient::Serial(usbtmc);
+    EXPECT_EQ(scope.Query("*IDN?\n", "\n"), "VORK Instruments,SCOPE-4,0003,0.9\n");
+    EXPECT_NE(out.find("USB0::0x1AB1::0x04CE::VORK0000001::INSTR " + usbtmc + " (usbtmc0)\n"), std::string::npos) << out;
     auto meter = TStreamClient::Tcp(port);
     EXPECT_EQ(meter.Query("*IDN?\n", "VORK Instruments,PA-1,0005,1.2\n"), "PA-1 READY\nVORK Instruments,PA-1,0005,1.2\n");
 
