@@ -223,10 +223,18 @@ private:
         continue;
       if (fds[1].revents)
         DrainWake();
-      if (fds[0].revents & POLLIN) {
+      if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
         const ssize_t n = ::read(AMaster, buffer, sizeof buffer);
-        if (n > 0)
+        if (n > 0) {
           AInstrument->Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+          // The terminal broke (it should not while the slave is held): rather than spin on
+          // it, serve nothing more.
+          CloseFd(AMaster);
+          CloseFd(ASlave);
+          WaitForStop();
+          return;
+        }
       }
     }
   }
