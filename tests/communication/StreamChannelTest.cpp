@@ -1,5 +1,8 @@
 // The byte-stream kinds (serial port on a pseudo-terminal, TCP socket on loopback) against the
-// simulator's instruments served in this process: queries, time-outs, Stop, hang-up.
+// simulator's instruments served in this process: queries, time-outs, Stop, hang-up. The
+// USB-TMC channel runs over the serial instrument's pseudo-terminal too: without the kernel
+// driver behind its file it reads a plain stream, which exercises everything but the driver's
+// own calls.
 
 #include "InstrumentServer.h"
 #include "Instrument.h"
@@ -10,6 +13,7 @@
 #include "communication/SerialPortTable.h"
 #include "communication/StopSignal.h"
 #include "communication/TcpSocket.h"
+#include "communication/UsbTmc.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +52,7 @@ resources:
 constexpr const char* kSerialResource = "ASRL1::INSTR";
 constexpr const char* kSocketResource = "TCPIP::127.0.0.1::5025::SOCKET";
 
-enum class TKind { Serial, Tcp };
+enum class TKind { Serial, Tcp, UsbTmcOnPty };
 
 class StreamChannelFixture : public ::testing::Test {
 protected:
@@ -61,16 +65,21 @@ protected:
 
   std::unique_ptr<TCommunication> Channel(TKind kind, std::int64_t timeoutUs = 2000000) {
     std::unique_ptr<TCommunication> c;
-    if (kind == TKind::Serial)
+    if (kind == TKind::Serial) {
       c = std::make_unique<TRS232>(nullptr, 0);
-    else
+    } else if (kind == TKind::Tcp) {
       c = std::make_unique<TTCPSocket>(nullptr, "127.0.0.1", Server->TcpPort(kSocketResource));
+    } else {
+      auto tmc = std::make_unique<TUSBTMC>(nullptr, 0);
+      tmc->PathOverride = Server->SerialPath(1);
+      c = std::move(tmc);
+    }
     c->SetStopSignal(&Stop);
     c->SetTimeout(timeoutUs);
     return c;
   }
   std::shared_ptr<sim::TInstrument> Instrument(TKind kind) const {
-    return Server->Instrument(kind == TKind::Serial ? kSerialResource : kSocketResource);
+    return Server->Instrument(kind == TKind::Tcp ? kSocketResource : kSerialResource);
   }
 
   std::unique_ptr<sim::TInstrumentServer> Server;
@@ -145,9 +154,10 @@ TEST_P(StreamChannelTest, StopEndsALongWait) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StreamChannelTest, ::testing::Values(TKind::Serial, TKind::Tcp),
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamChannelTest,
+                         ::testing::Values(TKind::Serial, TKind::Tcp, TKind::UsbTmcOnPty),
                          [](const ::testing::TestParamInfo<TKind>& p) {
-                           return p.param == TKind::Serial ? "Serial" : "Tcp";
+                           return p.param == TKind::Serial ? "Serial" : p.param == TKind::Tcp ? "Tcp" : "UsbTmcOnPty";
                          });
 
 // The runner's Stop reaches a channel that was given no signal of its own.
