@@ -3,6 +3,8 @@
 #include "base/Cp1252.h"
 #include "base/Errors.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,51 +12,72 @@
 
 namespace vork {
 
-void TComponentProps::SetString(const std::string& key, const std::string& value) {
-  TValue v;
-  v.Kind = TValue::TKind::String;
-  v.Text = value;
-  FValues[key] = v;
-}
-
-void TComponentProps::SetNumber(const std::string& key, double value) {
-  TValue v;
-  v.Kind = TValue::TKind::Number;
-  v.Number = std::isfinite(value) ? value : 0;
-  FValues[key] = v;
-}
-
-void TComponentProps::SetBool(const std::string& key, bool value) {
-  TValue v;
-  v.Kind = TValue::TKind::Bool;
-  v.Flag = value;
-  FValues[key] = v;
-}
-
-std::string TComponentProps::GetString(const std::string& key, const std::string& fallback) const {
-  auto it = FValues.find(key);
-  return it != FValues.end() && it->second.Kind == TValue::TKind::String ? it->second.Text : fallback;
-}
-
-double TComponentProps::GetNumber(const std::string& key, double fallback) const {
-  auto it = FValues.find(key);
-  return it != FValues.end() && it->second.Kind == TValue::TKind::Number ? it->second.Number : fallback;
-}
-
-int TComponentProps::GetInt(const std::string& key, int fallback) const {
-  const double d = GetNumber(key, fallback);
-  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) return fallback;
-  return static_cast<int>(d);
-}
-
-bool TComponentProps::GetBool(const std::string& key, bool fallback) const {
-  auto it = FValues.find(key);
-  return it != FValues.end() && it->second.Kind == TValue::TKind::Bool ? it->second.Flag : fallback;
-}
+using nlohmann::json;
 
 namespace {
 
-void AppendJsonString(std::string& out, const std::string& utf8) {
+constexpr int kMaxDepth = 64;
+
+[[noreturn]] void Fail() { throw EReadError("Error reading component"); }
+
+double Finite(double value) { return std::isfinite(value) ? value : 0; }
+
+// The parser reads the integer "-0" as 0, while records have always kept a negative zero
+// ("-0", as std::to_chars writes it). Outside strings it is handed over as "-0.0", which the
+// parser reads with its sign.
+std::string KeepNegativeZero(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    out += c;
+    if (inString) {
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
+               (i + 2 >= text.size() || std::string_view("0123456789.eE").find(text[i + 2]) == std::string_view::npos)) {
+      out += "0.0";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Parsed UTF-8 tree -> the held form: Windows-1252 strings and keys, every number a double.
+json FromUtf8(const json& value) {
+  switch (value.type()) {
+  case json::value_t::object: {
+    json out = json::object();
+    for (const auto& [key, item] : value.items()) out[Utf8ToCp1252(key)] = FromUtf8(item);
+    return out;
+  }
+  case json::value_t::array: {
+    json out = json::array();
+    for (const json& item : value) out.push_back(FromUtf8(item));
+    return out;
+  }
+  case json::value_t::string: return Utf8ToCp1252(value.get_ref<const std::string&>());
+  case json::value_t::number_integer:
+  case json::value_t::number_unsigned:
+  case json::value_t::number_float: return Finite(value.get<double>());
+  case json::value_t::boolean:
+  case json::value_t::null: return value;
+  case json::value_t::binary:
+  case json::value_t::discarded: break;
+  }
+  Fail();
+}
+
+// The written form is the one records have always had: no blanks, control characters other
+// than newline, return and tab as \u00XX, numbers in the shortest form that reads back the same
+// double (std::to_chars: "10", "0.5", "1e+06"). The library's serializer spells some of these
+// differently ("10.0", "\b"), which would change records already in files.
+void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
   for (unsigned char c : utf8) {
     switch (c) {
@@ -76,181 +99,183 @@ void AppendJsonString(std::string& out, const std::string& utf8) {
   out += '"';
 }
 
-class TJsonReader {
-public:
-  explicit TJsonReader(std::string_view text) : FText(text) {}
-
-  [[noreturn]] void Fail() { throw EReadError("Error reading component"); }
-
-  void SkipBlanks() {
-    while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\n' || FText[FPos] == '\r' ||
-                                   FText[FPos] == '\t'))
-      ++FPos;
-  }
-  bool Eat(char c) {
-    SkipBlanks();
-    if (FPos < FText.size() && FText[FPos] == c) {
-      ++FPos;
-      return true;
+void AppendJson(std::string& out, const json& value) {
+  switch (value.type()) {
+  case json::value_t::object: {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, item] : value.items()) {
+      if (!first) out += ',';
+      first = false;
+      AppendJsonString(out, Cp1252ToUtf8(key));
+      out += ':';
+      AppendJson(out, item);
     }
-    return false;
+    out += '}';
+    return;
   }
-  void Expect(char c) {
-    if (!Eat(c)) Fail();
-  }
-  bool AtEnd() {
-    SkipBlanks();
-    return FPos >= FText.size();
-  }
-  char Peek() {
-    SkipBlanks();
-    return FPos < FText.size() ? FText[FPos] : '\0';
-  }
-
-  unsigned Hex4() {
-    if (FPos + 4 > FText.size()) Fail();
-    unsigned v = 0;
-    auto r = std::from_chars(FText.data() + FPos, FText.data() + FPos + 4, v, 16);
-    if (r.ptr != FText.data() + FPos + 4) Fail();
-    FPos += 4;
-    return v;
-  }
-
-  std::string String() { // returns UTF-8
-    Expect('"');
-    std::string out;
-    while (true) {
-      if (FPos >= FText.size()) Fail();
-      const char c = FText[FPos++];
-      if (c == '"') return out;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (FPos >= FText.size()) Fail();
-      const char e = FText[FPos++];
-      switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        unsigned cp = Hex4();
-        if (cp >= 0xD800 && cp < 0xDC00) { // surrogate pair: outside Windows-1252 anyway
-          if (FPos + 6 <= FText.size() && FText[FPos] == '\\' && FText[FPos + 1] == 'u') {
-            FPos += 2;
-            Hex4();
-          }
-          cp = '?';
-        }
-        AppendUtf8(out, cp);
-        break;
-      }
-      default: Fail();
-      }
+  case json::value_t::array: {
+    out += '[';
+    bool first = true;
+    for (const json& item : value) {
+      if (!first) out += ',';
+      first = false;
+      AppendJson(out, item);
     }
+    out += ']';
+    return;
   }
-
-  double Number() {
-    SkipBlanks();
-    const char* begin = FText.data() + FPos;
-    double v = 0;
-    auto r = std::from_chars(begin, FText.data() + FText.size(), v);
-    if (r.ec != std::errc() || r.ptr == begin) Fail();
-    FPos += static_cast<std::size_t>(r.ptr - begin);
-    return v;
+  case json::value_t::string:
+    AppendJsonString(out, Cp1252ToUtf8(value.get_ref<const std::string&>()));
+    return;
+  case json::value_t::number_integer:
+  case json::value_t::number_unsigned:
+  case json::value_t::number_float: {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, Finite(value.get<double>()));
+    out.append(buf, r.ptr);
+    return;
   }
-
-  void Word(std::string_view w) {
-    SkipBlanks();
-    if (FText.substr(FPos, w.size()) != w) Fail();
-    FPos += w.size();
+  case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+  case json::value_t::null:
+  case json::value_t::binary:
+  case json::value_t::discarded: out += "null"; return;
   }
+}
 
-  // Skips any value; depth bounds nesting so that hostile input cannot exhaust the stack.
-  void SkipValue(int depth) {
-    if (depth > 64) Fail();
-    switch (Peek()) {
-    case '"': String(); return;
-    case '{':
-      Expect('{');
-      if (Eat('}')) return;
-      do {
-        String();
-        Expect(':');
-        SkipValue(depth + 1);
-      } while (Eat(','));
-      Expect('}');
-      return;
-    case '[':
-      Expect('[');
-      if (Eat(']')) return;
-      do SkipValue(depth + 1);
-      while (Eat(','));
-      Expect(']');
-      return;
-    case 't': Word("true"); return;
-    case 'f': Word("false"); return;
-    case 'n': Word("null"); return;
-    default: Number(); return;
-    }
-  }
+const json* Find(const json& root, const std::string& key) {
+  auto it = root.find(key);
+  return it == root.end() ? nullptr : &*it;
+}
 
-private:
-  std::string_view FText;
-  std::size_t FPos = 0;
-};
-
-} // namespace
-
-std::string TComponentProps::ToJson() const {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& [key, value] : FValues) {
-    if (!first) out += ',';
-    first = false;
-    AppendJsonString(out, Cp1252ToUtf8(key));
-    out += ':';
-    switch (value.Kind) {
-    case TValue::TKind::String: AppendJsonString(out, Cp1252ToUtf8(value.Text)); break;
-    case TValue::TKind::Bool: out += value.Flag ? "true" : "false"; break;
-    case TValue::TKind::Number: {
-      char buf[32];
-      auto r = std::to_chars(buf, buf + sizeof buf, value.Number);
-      out.append(buf, r.ptr);
-      break;
-    }
-    }
-  }
-  out += '}';
+template <class TItem, class TRead>
+std::vector<TItem> ReadArray(const json* value, TRead read) {
+  std::vector<TItem> out;
+  if (value == nullptr || !value->is_array()) return out;
+  out.reserve(value->size());
+  for (const json& item : *value) out.push_back(read(item));
   return out;
 }
 
-TComponentProps TComponentProps::FromJson(std::string_view json) {
-  TComponentProps props;
-  TJsonReader r(json);
-  r.Expect('{');
-  if (!r.Eat('}')) {
-    do {
-      const std::string key = Utf8ToCp1252(r.String());
-      r.Expect(':');
-      switch (r.Peek()) {
-      case '"': props.SetString(key, Utf8ToCp1252(r.String())); break;
-      case 't': r.Word("true"); props.SetBool(key, true); break;
-      case 'f': r.Word("false"); props.SetBool(key, false); break;
-      case '{':
-      case '[':
-      case 'n': r.SkipValue(1); break;
-      default: props.SetNumber(key, r.Number()); break;
-      }
-    } while (r.Eat(','));
-    r.Expect('}');
+double NumberOf(const json& item) { return item.is_number() ? item.get<double>() : 0; }
+std::string StringOf(const json& item) { return item.is_string() ? item.get<std::string>() : std::string(); }
+
+} // namespace
+
+TComponentProps::TComponentProps() : FRoot(std::make_unique<json>(json::object())) {}
+TComponentProps::TComponentProps(const TComponentProps& other) : FRoot(std::make_unique<json>(*other.FRoot)) {}
+TComponentProps::TComponentProps(TComponentProps&& other) noexcept : FRoot(std::move(other.FRoot)) {
+  other.FRoot = std::make_unique<json>(json::object());
+}
+TComponentProps& TComponentProps::operator=(const TComponentProps& other) {
+  if (this != &other) *FRoot = *other.FRoot;
+  return *this;
+}
+TComponentProps& TComponentProps::operator=(TComponentProps&& other) noexcept {
+  std::swap(FRoot, other.FRoot);
+  return *this;
+}
+TComponentProps::~TComponentProps() = default;
+
+void TComponentProps::SetString(const std::string& key, const std::string& value) { (*FRoot)[key] = value; }
+void TComponentProps::SetNumber(const std::string& key, double value) { (*FRoot)[key] = Finite(value); }
+void TComponentProps::SetBool(const std::string& key, bool value) { (*FRoot)[key] = value; }
+void TComponentProps::SetObject(const std::string& key, const TComponentProps& value) {
+  (*FRoot)[key] = *value.FRoot;
+}
+
+void TComponentProps::SetNumbers(const std::string& key, const std::vector<double>& values) {
+  json array = json::array();
+  for (double v : values) array.push_back(Finite(v));
+  (*FRoot)[key] = std::move(array);
+}
+
+void TComponentProps::SetStrings(const std::string& key, const std::vector<std::string>& values) {
+  (*FRoot)[key] = values;
+}
+
+void TComponentProps::SetObjects(const std::string& key, const std::vector<TComponentProps>& values) {
+  json array = json::array();
+  for (const TComponentProps& v : values) array.push_back(*v.FRoot);
+  (*FRoot)[key] = std::move(array);
+}
+
+std::string TComponentProps::GetString(const std::string& key, const std::string& fallback) const {
+  const json* v = Find(*FRoot, key);
+  return v != nullptr && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+double TComponentProps::GetNumber(const std::string& key, double fallback) const {
+  const json* v = Find(*FRoot, key);
+  return v != nullptr && v->is_number() ? v->get<double>() : fallback;
+}
+
+int TComponentProps::GetInt(const std::string& key, int fallback) const {
+  const double d = GetNumber(key, fallback);
+  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) return fallback;
+  return static_cast<int>(d);
+}
+
+bool TComponentProps::GetBool(const std::string& key, bool fallback) const {
+  const json* v = Find(*FRoot, key);
+  return v != nullptr && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+TComponentProps TComponentProps::GetObject(const std::string& key) const {
+  TComponentProps out;
+  const json* v = Find(*FRoot, key);
+  if (v != nullptr && v->is_object()) *out.FRoot = *v;
+  return out;
+}
+
+std::vector<double> TComponentProps::GetNumbers(const std::string& key) const {
+  return ReadArray<double>(Find(*FRoot, key), NumberOf);
+}
+
+std::vector<std::string> TComponentProps::GetStrings(const std::string& key) const {
+  return ReadArray<std::string>(Find(*FRoot, key), StringOf);
+}
+
+std::vector<TComponentProps> TComponentProps::GetObjects(const std::string& key) const {
+  return ReadArray<TComponentProps>(Find(*FRoot, key), [](const json& item) {
+    TComponentProps p;
+    if (item.is_object()) *p.FRoot = item;
+    return p;
+  });
+}
+
+bool TComponentProps::Has(const std::string& key) const { return FRoot->contains(key); }
+bool TComponentProps::Empty() const { return FRoot->empty(); }
+
+std::string TComponentProps::ToJson() const {
+  std::string out;
+  AppendJson(out, *FRoot);
+  return out;
+}
+
+TComponentProps TComponentProps::FromJson(std::string_view text) {
+  // The depth check runs as the parser opens each level, before hostile nesting can make the
+  // tree (or its destruction) deep.
+  const json::parser_callback_t limitDepth = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth > kMaxDepth)
+      Fail();
+    return true;
+  };
+  json parsed;
+  try {
+    if (text.find("-0") != std::string_view::npos) {
+      const std::string kept = KeepNegativeZero(text);
+      parsed = json::parse(kept.begin(), kept.end(), limitDepth);
+    } else {
+      parsed = json::parse(text.begin(), text.end(), limitDepth);
+    }
+  } catch (const json::exception&) {
+    Fail();
   }
-  if (!r.AtEnd()) r.Fail();
+  if (!parsed.is_object()) Fail();
+  TComponentProps props;
+  *props.FRoot = FromUtf8(parsed);
   return props;
 }
 

@@ -124,7 +124,7 @@ TEST_F(StreamTest, ComponentKeepsKnownKeysAndSkipsUnknown) {
       TComponentProps::FromJson(R"({"Color":255,"Nested":{"a":[1,2,{"b":null}]},"Title":"x"})");
   EXPECT_EQ(future.GetInt("Color"), 255);
   EXPECT_EQ(future.GetString("Title"), "x");
-  EXPECT_FALSE(future.Has("Nested"));
+  EXPECT_TRUE(future.Has("Nested")); // carried for the records that use nesting
   EXPECT_THROW(TComponentProps::FromJson("[1]"), EReadError);
   EXPECT_THROW(TComponentProps::FromJson(std::string(1000, '{')), EReadError);
 }
