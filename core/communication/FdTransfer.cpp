@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <poll.h>
@@ -83,26 +84,29 @@ std::size_t WriteWithDeadline(int fd, const char* data, std::size_t count, int t
 }
 
 TFdReadResult ReadWithDeadline(int fd, std::string& out, int count, int terminator, int timeoutMs,
-                               const TStopSignal& stop, bool endOfFile) {
+                               const TStopSignal& stop, std::string& pending, bool endOfFile) {
   TFdReadResult result;
   const TDeadline deadline(timeoutMs);
   const std::size_t limit = count > 0 ? static_cast<std::size_t>(count) : 0;
-  char chunk[4096];
-  while (out.size() < limit) {
-    // One byte at a time while a terminator is looked for, so that nothing after it is taken
-    // from the next message; larger pieces otherwise.
-    std::size_t want = limit - out.size();
-    if (terminator > 0)
-      want = 1;
-    else if (want > sizeof chunk)
-      want = sizeof chunk;
-    const ssize_t n = ::read(fd, chunk, want);
-    if (n > 0) {
-      out.append(chunk, static_cast<std::size_t>(n));
-      if (terminator > 0 && static_cast<unsigned char>(chunk[n - 1]) == terminator) {
+  // Takes bytes from `pending` up to the limit or the terminator; true when the read is done.
+  const auto take = [&] {
+    std::size_t n = std::min(pending.size(), limit - out.size());
+    if (terminator > 0) {
+      const auto end = pending.find(static_cast<char>(terminator));
+      if (end != std::string::npos && end < n) {
+        n = end + 1;
         result.Terminated = true;
-        return result;
       }
+    }
+    out.append(pending, 0, n);
+    pending.erase(0, n);
+    return result.Terminated || out.size() >= limit;
+  };
+  char chunk[4096];
+  while (!take()) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      pending.append(chunk, static_cast<std::size_t>(n));
       continue;
     }
     if (n == 0 && endOfFile) { // the socket's peer closed
@@ -111,11 +115,7 @@ TFdReadResult ReadWithDeadline(int fd, std::string& out, int count, int terminat
     }
     if (n < 0 && errno == EINTR)
       continue;
-    if (n < 0 && errno == EIO) { // a terminal whose other side is gone
-      result.HungUp = true;
-      return result;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) { // EIO: a terminal whose other side is gone
       result.HungUp = true;
       return result;
     }

@@ -35,9 +35,10 @@ std::size_t WriteWithDeadline(int fd, const char* data, std::size_t count, int t
 // Appends to out until count bytes in all, a byte equal to terminator (1..255; kept), the
 // deadline, or a hang-up. terminator 0 or -1 stops at no character. Throws ETransferStopped.
 // A read of 0 bytes is the end of a socket, but only "nothing yet" on a raw terminal
-// (endOfFile false).
+// (endOfFile false). Bytes are taken from the descriptor in pieces; what came after the
+// terminator waits in `pending` for the next read (the channel drops it with its input).
 TFdReadResult ReadWithDeadline(int fd, std::string& out, int count, int terminator, int timeoutMs,
-                               const TStopSignal& stop, bool endOfFile = true);
+                               const TStopSignal& stop, std::string& pending, bool endOfFile = true);
 // Drops whatever is waiting to be read, without waiting.
 void DrainInput(int fd);
 

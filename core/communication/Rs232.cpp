@@ -121,7 +121,7 @@ bool TRS232::DoRead(std::string& buffer, int count, int terminator, int& bytesRe
   CheckStop();
   Open();
   buffer.clear();
-  const TFdReadResult r = ReadWithDeadline(AFd, buffer, count, terminator, ATimeOut, StopSignal(), false);
+  const TFdReadResult r = ReadWithDeadline(AFd, buffer, count, terminator, ATimeOut, StopSignal(), APending, false);
   bytesRead = static_cast<int>(buffer.size());
   if (log)
     log->push_back("Read " + std::to_string(bytesRead) + " bytes");
@@ -135,8 +135,10 @@ void TRS232::ClearBuffers(bool transmit, bool receive) {
   std::lock_guard lock(AChannelLock);
   Open();
   FlushSerial(AFd, transmit, receive);
-  if (receive)
+  if (receive) {
     DrainInput(AFd);
+    APending.clear();
+  }
 }
 
 void TRS232::DoClose() {
@@ -147,6 +149,7 @@ void TRS232::DoClose() {
   ReleaseSerialExclusive(AFd);
   ::close(AFd);
   AFd = -1;
+  APending.clear();
 }
 
 bool TRS232::CopySettings(const TCommunication& other) {

@@ -66,6 +66,7 @@ private:
   void Open();
   void Transmit(const std::string& bytes, TTraceLines* log);
   int AFd = -1;
+  std::string APending; // bytes that came after the last reply's terminator
 };
 
 // Builds text + term1 (when above 0) + term2 (when above 0 and term1 is): the message form of

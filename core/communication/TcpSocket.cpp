@@ -132,7 +132,7 @@ bool TTCPSocket::DoRead(std::string& buffer, int count, int terminator, int& byt
   CheckStop();
   Connect();
   buffer.clear();
-  const TFdReadResult r = ReadWithDeadline(AFd, buffer, count, terminator, ATimeOut, StopSignal());
+  const TFdReadResult r = ReadWithDeadline(AFd, buffer, count, terminator, ATimeOut, StopSignal(), APending);
   bytesRead = static_cast<int>(buffer.size());
   if (log)
     log->push_back("Read " + std::to_string(bytesRead) + " bytes");
@@ -152,6 +152,7 @@ void TTCPSocket::DoClose() {
     return;
   ::close(AFd);
   AFd = -1;
+  APending.clear();
 }
 
 void TTCPSocket::Save(TWriteFile& file) const {

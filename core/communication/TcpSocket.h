@@ -42,6 +42,7 @@ private:
   void Connect();
   void Transmit(const std::string& bytes, TTraceLines* log);
   int AFd = -1;
+  std::string APending; // bytes that came after the last reply's terminator
 };
 
 } // namespace vork

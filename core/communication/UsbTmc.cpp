@@ -131,7 +131,7 @@ bool TUSBTMC::DoRead(std::string& buffer, int count, int terminator, int& bytesR
     }
     buffer.resize(static_cast<std::size_t>(n));
   } else {
-    const TFdReadResult r = ReadWithDeadline(AFd, buffer, count, terminator, ATimeOut, StopSignal(), false);
+    const TFdReadResult r = ReadWithDeadline(AFd, buffer, count, terminator, ATimeOut, StopSignal(), APending, false);
     timedOut = terminator > 0 && !r.Terminated && static_cast<int>(buffer.size()) < count;
   }
   bytesRead = static_cast<int>(buffer.size());
@@ -145,6 +145,7 @@ void TUSBTMC::DoClose() {
     return;
   ::close(AFd);
   AFd = -1;
+  APending.clear();
   ADriver = false;
 }
 

@@ -42,6 +42,7 @@ private:
   void Open();
   void Transmit(const std::string& bytes, TTraceLines* log);
   int AFd = -1;
+  std::string APending; // bytes that came after the last reply's terminator
   bool ADriver = false; // the kernel driver answers (else a plain stream, read with poll)
 };
 

@@ -42,6 +42,9 @@ devices:
       - q: "HALF?"
         r: "12.5"
         vork: {cut: 4}
+      - q: "TWICE?"
+        r: "A"
+        vork: {repeat: 2}
       - q: "MUTE"
       - q: "BYE"
         vork: {hang_up: true}
@@ -108,6 +111,26 @@ TEST_P(StreamChannelTest, QueryGetsTheReplyUpToItsTerminator) {
   if (GetParam() == TKind::Serial) {
     EXPECT_EQ(log[0], "COM1 PutString(*IDN?\n , Length=6 bytes, Timeout=2000ms)");
   }
+}
+
+// Bytes that come after a terminator are the next reply, not lost and not joined to this one.
+TEST_P(StreamChannelTest, RepliesThatArriveTogetherAreReadOneByOne) {
+  auto c = Channel(GetParam(), 300000);
+  c->SendString("TWICE?\n", true);
+  std::string reply;
+  int n = 0;
+  EXPECT_FALSE(c->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "A\n");
+  EXPECT_FALSE(c->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "A\n");
+  EXPECT_TRUE(c->Read(reply, 256, '\n', n));
+  EXPECT_EQ(n, 0);
+  // A count shorter than the reply takes that many bytes; the rest follows.
+  c->SendString("*IDN?\n", true);
+  EXPECT_FALSE(c->Read(reply, 4, '\n', n));
+  EXPECT_EQ(reply, "VORK");
+  EXPECT_FALSE(c->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, ",TEST,1\n");
 }
 
 TEST_P(StreamChannelTest, ReplyCutShortByTheDeadlineIsATimeOut) {
@@ -230,6 +253,12 @@ TEST_F(SerialChannelTest, ClearBuffersDropsWaitingBytes) {
   serial.ClearBuffers(true, true);
   std::string reply;
   int n = 0;
+  EXPECT_TRUE(serial.Read(reply, 256, '\n', n));
+  EXPECT_EQ(n, 0);
+  // Also what a read took from the port but left for the next one.
+  serial.SendString("TWICE?\n", true);
+  EXPECT_FALSE(serial.Read(reply, 256, '\n', n));
+  serial.ClearBuffers(false, true);
   EXPECT_TRUE(serial.Read(reply, 256, '\n', n));
   EXPECT_EQ(n, 0);
 }
