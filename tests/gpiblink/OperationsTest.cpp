@@ -448,6 +448,30 @@ TEST_F(OperationsTest, WaitSrqLeavesTheBoardToOtherThreads) {
                  static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(slowest).count()));
 }
 
+TEST_F(OperationsTest, WaitSrqIsNotKeptOffTheBoardByABusyThread) {
+  // Another thread uses the board back to back; the board is handed out in the order threads
+  // ask for it, so each look of the wait still gets its turn and sees the request.
+  ieee488_settimeout(2000);
+  Device(5)->RaiseStatus(0x01);
+  std::atomic<bool> stop{false};
+  std::atomic<int> calls{0};
+  const auto work = [&] {
+    int status = -1;
+    while (!stop) {
+      ieee488_transmit("UNT UNL", 0xFFFF, &status);
+      ++calls;
+    }
+  };
+  std::thread busy1(work), busy2(work);
+  while (calls < 100)
+    std::this_thread::yield();
+  int status = -1;
+  EXPECT_EQ(ieee488_waitSRQ(&status), 0);
+  stop = true;
+  busy1.join();
+  busy2.join();
+}
+
 // ---- addresses ----
 
 TEST_F(OperationsTest, AddressesOutsideTheBusAreRefusedAndSendNothing) {
