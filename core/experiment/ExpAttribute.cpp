@@ -172,9 +172,8 @@ void TExpAttribute::ApplyTypeChange() {
 void TExpAttribute::WriteAttributeRecord(TWriteFile& writer) {
   std::int32_t count = UseCount();
   if (const std::vector<TVariable*>* saved = writer.BlockVariableList())
-    count = static_cast<std::int32_t>(std::count_if(Users().begin(), Users().end(), [saved](TVariable* ref) {
-      return std::find(saved->begin(), saved->end(), ref) != saved->end();
-    }));
+    count = static_cast<std::int32_t>(
+        std::count_if(saved->begin(), saved->end(), [this](const TVariable* ref) { return IsReferencedBy(ref); }));
   writer.WriteInt32(count);
   if (count > 0) writer.WriteInt32(writer.ObjectId(this));
 }

@@ -188,9 +188,8 @@ void TDataList::WriteBlockVariables(TWriteFile& writer, const TBlock* block) {
   const std::vector<TVariable*>* saved = writer.BlockVariableList();
   auto usedBySaved = [saved](const TData* v) {
     if (!saved) return false;
-    return std::any_of(v->Users().begin(), v->Users().end(), [saved](TVariable* ref) {
-      return std::find(saved->begin(), saved->end(), ref) != saved->end();
-    });
+    // A walk over the saved references, each asked in constant time, not one per user.
+    return std::any_of(saved->begin(), saved->end(), [v](const TVariable* ref) { return v->IsReferencedBy(ref); });
   };
   try {
     std::vector<TData*> all, chosen;
