@@ -258,6 +258,12 @@ void TBlock::ReadScriptList(TReadFile& reader, bool blockFile) {
   }
 }
 
+void TBlock::VerifyAfterRead() {
+  // Containers check their own children.
+  for (TTreeNode* n = AExpNode->GetFirstChild(); n; n = n->GetNextSibling())
+    if (TScript* s = TScript::FromNode(n)) s->VerifyRead();
+}
+
 void TBlock::WriteBlock(TWriteFile& writer) {
   writer.WriteInt32(writer.ObjectId(this));
   writer.WriteByte(IsStartBlock ? 1 : 0);

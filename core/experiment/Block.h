@@ -63,6 +63,9 @@ public:
   void CollectLabels(std::vector<TLabelScript*>& list, const TScript* script, TLabelScript* labelscript);
   void ListBlock(TListing& listing);
   void RefreshTexts(bool decisionOnly);
+  // After a file is read: every command checks itself (structure partners, conditions,
+  // variables); the first complaint is raised as EReadError.
+  void VerifyAfterRead();
   // The commands of the block in execution order, the blank line left out.
   std::vector<TScript*> ScriptsInOrder() const;
 

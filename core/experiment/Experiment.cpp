@@ -232,9 +232,7 @@ void TExperiment::AllVariables(std::vector<TData*>& list) {
 }
 
 void TExperiment::VerifyAllAfterRead() {
-  for (TBlock* block : Blocks())
-    for (TTreeNode* n = block->AExpNode->GetFirstChild(); n; n = n->GetNextSibling())
-      if (TScript* s = TScript::FromNode(n)) s->VerifyRead();
+  for (TBlock* block : Blocks()) block->VerifyAfterRead();
 }
 
 void TExperiment::ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,

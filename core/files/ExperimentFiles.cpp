@@ -194,6 +194,9 @@ TBlock* TExperimentFiles::ReadBlockFrom(TReadFile& reader, int x, int y) {
     box->Y = y;
     block = ex.ReadBlockFile(reader, box); // on failure the block took its box with it
     ReadDeviceSection(reader, ex);
+    // A block file is checked as an experiment file is: a Repeat that lost its Label would
+    // otherwise load and run once, skipping what follows.
+    block->VerifyAfterRead();
     FHost->ExperimentChanged(true);
   } catch (const EFilerError& e) {
     FHost->UI().Message("Error reading " + path + ": " + e.what());

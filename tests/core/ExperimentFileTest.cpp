@@ -393,6 +393,32 @@ TEST_F(ExperimentFileTest, ARepeatWithoutItsLabelIsRejectedAfterLoading) {
   ReadFails(bytes, "Label not defined for repeatscript..aborting read");
 }
 
+TEST_F(ExperimentFileTest, ABlockFileIsCheckedAfterLoadingToo) {
+  TBlock* b = AddBlock("b", 10);
+  TLabelScript* l = Label(*b, "L");
+  Wait(*b, 3);
+  Repeat(*b, l, 2);
+  Wait(*b, 4);
+  const fs::path p = Dir / "r.blk";
+  Host.User.Answer(TAnswer::Yes);
+  ASSERT_TRUE(Files.SaveBlockFile(b, p.string()));
+  ASSERT_NE(Files.ReadBlockFile(p.string(), 0, 0), nullptr) << "the good file reads";
+  const std::string before = Listing();
+  const int parts = X().Diagram().Count();
+  // The Repeat loses its Label: it would run the body once and skip the Wait after it.
+  std::string bytes = Bytes(p);
+  const std::size_t at = bytes.find(std::string{1, REPEAT, 0, 0, 0});
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 5] = 90;
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  Host.User.Clear();
+  EXPECT_EQ(Files.ReadBlockFile(p.string(), 0, 0), nullptr);
+  EXPECT_EQ(Host.User.Texts(),
+            std::vector<std::string>{"Error reading " + p.string() + ": Label not defined for repeatscript..aborting read"});
+  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(X().Diagram().Count(), parts);
+}
+
 TEST_F(ExperimentFileTest, AFailedSaveKeepsThePreviousFile) {
   BuildExperiment();
   const fs::path p = Dir / "keep.vke";
