@@ -187,6 +187,12 @@ bool TTransferData::FromText(std::int32_t numdatasets, const std::vector<std::st
     const auto hasCells = [&rest, &delimiter] {
       return !TrimBlanks(rest).empty() || rest.find(delimiter) != std::string_view::npos;
     };
+    // A line without a single cell (empty, or blanks only such as the "\r" a CRLF file
+    // leaves) ends the first series there, as an empty X cell would.
+    if (!hasCells()) {
+      PSeries[first]->Truncate(p);
+      continue;
+    }
     for (std::int32_t c = 0; c < numdatasets && hasCells(); ++c) {
       std::string_view xcell;
       const auto xend = rest.find(delimiter);

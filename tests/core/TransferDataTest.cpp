@@ -142,6 +142,22 @@ TEST(TransferDataFromTextTest, EmptyXCellsTruncate) {
   EXPECT_EQ(ending.GetSeries(0)->GetX(5), 0.0f);
 }
 
+TEST(TransferDataFromTextTest, ALineWithoutCellsEndsTheFirstSeries) {
+  for (const std::string empty : {"", "   ", "\r", " \t "}) {
+    SCOPED_TRACE("'" + empty + "'");
+    TTransferData data;
+    ASSERT_TRUE(data.FromText(2, {"1,10,1,10", "2,20,2,20", empty, "4,40,4,40"}, ",", nullptr));
+    const TTransferSeries& first = *data.GetSeries(0);
+    EXPECT_EQ(first.GetCount(), 2);
+    EXPECT_TRUE(first.IsClosed());
+    EXPECT_EQ(first.GetY(1), 20.0f);
+    const TTransferSeries& second = *data.GetSeries(1);
+    EXPECT_EQ(second.GetCount(), 4) << "only the first series ends";
+    EXPECT_FALSE(second.IsClosed());
+    EXPECT_EQ(second.GetX(3), 4.0f);
+  }
+}
+
 TEST(TransferDataFromTextTest, BadNumberStopsAndKeepsWhatWasRead) {
   struct TCase {
     std::string BadLine;
