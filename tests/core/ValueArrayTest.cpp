@@ -154,6 +154,35 @@ TEST(ValueArrayTest, SetAllValuesTakesOnlyTheElementClass) {
   EXPECT_EQ(texts.GetListString(), ",");
 }
 
+TEST(ValueArrayTest, SetAllValuesHoldsUntilTheFirstWriteWithoutStorage) {
+  // An array as large as a damaged file may claim: every element reads the value, and only
+  // a write makes the storage (which a test of this size could not hold).
+  TValueIntegerArray big;
+  big.SetSize(2000000000);
+  const TValueInt three(3);
+  big.SetAllValues(&three);
+  EXPECT_TRUE(big.HasStorage());
+  EXPECT_EQ(big.GetAsInteger(1999999999), 3);
+  EXPECT_EQ(big.GetAsString(0), "3");
+  // A small one: the first write keeps the others at the value; a new size forgets it.
+  TValueStringArray texts;
+  texts.SetSize(3);
+  const TValueString fill("f");
+  texts.SetAllValues(&fill);
+  texts.SetAsString("x", 1);
+  EXPECT_EQ(texts.GetListString(), "f,x,f");
+  texts.SetAllValues(&fill);
+  EXPECT_EQ(texts.GetListString(), "f,f,f");
+  texts.SetSize(2);
+  EXPECT_FALSE(texts.HasStorage());
+  EXPECT_EQ(texts.GetAsString(1), "");
+  TValueFloatArray floats;
+  const TValueFloat half(0.5f, ntFIXED, 1);
+  floats.SetAllValues(&half);
+  floats.SetValue(2.0f, 0);
+  EXPECT_EQ(floats.GetAsFloat(9), 0.5);
+}
+
 TEST(ValueArrayTest, StringArrayBinary) {
   TValueStringArray texts;
   texts.SetAsBinary(0xFFFFFFFFu, 0);
