@@ -5,6 +5,7 @@
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
 #include "experiment/Listing.h"
+#include "outputs/Output.h"
 #include "files/FileSections.h"
 #include "run/ExperimentThread.h"
 #include "scripts/BlankScript.h"
@@ -22,7 +23,7 @@ constexpr int kStatusBlock = 1;
 
 TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
   // The attribute view's five lists, in this order.
-  OutputList = CreateOnNode<TExpAttList>(FAttributeView.Add("Outputs"), *this);
+  OutputList = CreateOnNode<TOutputList>(FAttributeView.Add("Outputs"), *this);
   DataSingleList = CreateOnNode<TDataSingleList>(FAttributeView.Add("Single Variables"), *this);
   DataArrayList = CreateOnNode<TDataArrayList>(FAttributeView.Add("Array Variables"), *this);
   Psingleexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Single Files"), *this);
@@ -146,7 +147,7 @@ void TExperiment::EndRun() {
   SelectBlock(nullptr);
 }
 
-void TExperiment::AfterRun() {}
+void TExperiment::AfterRun() { OutputListOf(*this).RunFinished(); }
 
 void TExperiment::SelectBlock(TTreeNode* node) {
   if (!node) node = FExperimentView.GetFirstNode();

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "devices/DeviceList.h"
 #include "experiment/Experiment.h"
+#include "outputs/Output.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "variables/DataList.h"
@@ -20,9 +21,14 @@ void ReadEmptyList(TReadFile& reader, const char* error) {
 
 } // namespace
 
-void WriteOutputSection(TWriteFile& writer, TExperiment&, bool) { writer.WriteInt32(0); }
+void WriteOutputSection(TWriteFile& writer, TExperiment& experiment, bool blockFile) {
+  if (blockFile)
+    OutputListOf(experiment).WriteUsedByBlock(writer);
+  else
+    OutputListOf(experiment).WriteAll(writer);
+}
 
-void ReadOutputSection(TReadFile& reader, TExperiment&) { ReadEmptyList(reader, "Error opening output."); }
+void ReadOutputSection(TReadFile& reader, TExperiment& experiment) { OutputListOf(experiment).ReadAll(reader); }
 
 void WriteDataFileSections(TWriteFile& writer, TExperiment&, bool) {
   writer.WriteInt32(0);

@@ -11,6 +11,7 @@
 #include "scripts/EndIfScript.h"
 #include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
+#include "scripts/PlotScript.h"
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
 #include "scripts/ScriptType.h"
@@ -35,16 +36,16 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case CALCULATE: return CreateOnNode<TCalculateScript>(node, block);
   case INCREMENT: return CreateOnNode<TIncrementScript>(node, block);
   case CONCATENATE: return CreateOnNode<TConcatenateScript>(node, block);
+  case PLOT: return CreateOnNode<TPlotScript>(node, block);
+  case CLEARPLOT: return CreateOnNode<TClearPlotScript>(node, block);
   // Commands not available in this build yet.
   case SEND:
   case SENDGPIB:
   case SENDRS232:
   case SERIALPOLL:
   case READ:
-  case PLOT:
   case READFILE:
   case SENDBINARY:
-  case CLEARPLOT:
   case CLEARDEVICEBUFFER:
   case OUTPUTTOFILE:
   case CREATENEWFILE: return nullptr;

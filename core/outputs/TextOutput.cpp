@@ -1,0 +1,170 @@
+#include "outputs/TextOutput.h"
+
+#include "base/Errors.h"
+#include "scripts/PlotScript.h"
+#include "stream/ReadFile.h"
+#include "stream/WriteFile.h"
+#include "values/ValueArray.h"
+#include "variables/Data.h"
+#include "variables/VariableData.h"
+
+namespace vork {
+
+namespace {
+
+// Records of files before "VORK 1.4" end without the number format.
+constexpr int kVersionNumberFormat = 5;
+
+bool ReadFlag(TReadFile& reader) {
+  const std::uint8_t flag = reader.ReadByte();
+  if (flag > 1) throw EReadError("Invalid output file.");
+  return flag == 1;
+}
+
+} // namespace
+
+void ReadNumberFormat(TReadFile& reader, TOutputForm& form) {
+  if (reader.Version < kVersionNumberFormat) {
+    form.Decimals = 0;
+    form.Notation = ntSTANDARD;
+    return;
+  }
+  const std::int32_t decimals = reader.ReadInt32();
+  const std::int32_t notation = reader.ReadInt32();
+  if (decimals < 0 || notation < ntSTANDARD || notation > ntSCIENTIFIC) throw EReadError("Invalid output file.");
+  form.Decimals = decimals;
+  form.Notation = static_cast<TNotationType>(notation);
+}
+
+void WriteNumberFormat(TWriteFile& writer, const TOutputForm& form) {
+  writer.WriteInt32(form.Decimals);
+  writer.WriteInt32(form.Notation);
+}
+
+void TOutputForm::SetTitle(const std::string& title) {
+  Title = title;
+  Caption = title + (Poutput ? " Active" : " Inactive");
+}
+
+// --- text ---------------------------------------------------------------------------------
+
+void TTextOutput::WriteToExperiment(TWriteFile& writer) {
+  writer.WriteString(Title);
+  // The settings travel with the experiment, the lines do not.
+  writer.WriteComponent(Control);
+  WriteNumberFormat(writer, *this);
+}
+
+void TTextOutput::ReadFromExperiment(TReadFile& reader) {
+  std::string title = reader.ReadString();
+  Control = reader.ReadComponent();
+  ReadNumberFormat(reader, *this);
+  SetTitle(title);
+}
+
+void TTextOutput::PlotValue(TPlotScript& script) {
+  ClearedForRun = false;
+  Lines.push_back(script.PlotText(Notation, Decimals));
+}
+
+void TTextOutput::PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) {
+  PlotValue(script);
+  lines.push_back(Lines.back());
+}
+
+std::size_t TTextOutput::AppendArray(TPlotScript& script, TVariableData& y) {
+  ClearedForRun = false;
+  auto* array = dynamic_cast<TVariableDataArray*>(&y);
+  if (!array || !array->Array()) return 0;
+  const TValueArray& values = array->Array()->ValueArray();
+  const std::int32_t size = values.GetSize();
+  for (std::int32_t i = 0; i < size; ++i) {
+    std::string line = script.UseCounter ? std::to_string(i) + ", " : std::string();
+    Lines.push_back(line + values.GetFormattedString(Notation, Decimals, i));
+  }
+  return static_cast<std::size_t>(size);
+}
+
+void TTextOutput::PlotArray(TPlotScript& script, TVariableData& y) { AppendArray(script, y); }
+
+void TTextOutput::PlotArrayLogged(TPlotScript& script, TVariableData& y, std::vector<std::string>& lines) {
+  const std::size_t count = AppendArray(script, y);
+  lines.insert(lines.end(), Lines.end() - static_cast<std::ptrdiff_t>(count), Lines.end());
+}
+
+std::string TTextOutput::DataText() const {
+  std::string text;
+  for (const std::string& line : Lines) text += line + "\r\n";
+  return text;
+}
+
+// --- big number ---------------------------------------------------------------------------
+
+void TBigNumOutput::WriteToExperiment(TWriteFile& writer) {
+  writer.WriteString(Title);
+  writer.WriteComponent(Control);
+  writer.WriteByte(LogEnabled ? 1 : 0);
+  if (LogEnabled) {
+    writer.WriteString(LogFileName);
+    writer.WriteByte(TimeStamp ? 1 : 0);
+    writer.WriteByte(DateStamp ? 1 : 0);
+    writer.WriteByte(CloseAfterWrite ? 1 : 0);
+  }
+  WriteNumberFormat(writer, *this);
+}
+
+void TBigNumOutput::ReadFromExperiment(TReadFile& reader) {
+  std::string title = reader.ReadString();
+  Control = reader.ReadComponent();
+  LogEnabled = ReadFlag(reader);
+  if (LogEnabled) {
+    LogFileName = reader.ReadString();
+    TimeStamp = ReadFlag(reader);
+    DateStamp = ReadFlag(reader);
+    CloseAfterWrite = ReadFlag(reader);
+  }
+  ReadNumberFormat(reader, *this);
+  SetTitle(title);
+}
+
+void TBigNumOutput::PlotValue(TPlotScript& script) {
+  ClearedForRun = false;
+  Label = script.PlotText(Notation, Decimals);
+}
+
+void TBigNumOutput::PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) {
+  PlotValue(script);
+  lines.push_back(Label);
+}
+
+// --- makers -------------------------------------------------------------------------------
+
+namespace {
+TOutputFormMaker& Maker() {
+  static TOutputFormMaker maker;
+  return maker;
+}
+} // namespace
+
+void SetOutputFormMaker(TOutputFormMaker maker) { Maker() = std::move(maker); }
+
+std::unique_ptr<TOutputForm> MakeHeadlessOutputForm(TExpAttType kind) {
+  switch (kind) {
+  case eatTEXT: return std::make_unique<TTextOutput>();
+  case eatBIGNUM: return std::make_unique<TBigNumOutput>();
+  // Graph and table windows are not part of this build yet.
+  case eatTABLE:
+  case eatGRAPH:
+  case eatNOTDEFINED:
+  case eatSTRING:
+  case eatINTEGER:
+  case eatFLOAT: return nullptr;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TOutputForm> MakeOutputForm(TExpAttType kind) {
+  return Maker() ? Maker()(kind) : MakeHeadlessOutputForm(kind);
+}
+
+} // namespace vork

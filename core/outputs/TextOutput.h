@@ -1,0 +1,71 @@
+#pragma once
+// The data side of the text and big-number windows: what they show, their settings and
+// their records. They run headless as they are (vork-run, tests); the desktop windows draw
+// them.
+
+#include "outputs/OutputForm.h"
+#include "stream/ComponentProps.h"
+
+#include <string>
+#include <vector>
+
+namespace vork {
+
+// Reads the number format that closes the text and big-number records (files before
+// "VORK 1.4" have none: 0 places, "Standard"). Throws EReadError for values no window sets.
+void ReadNumberFormat(TReadFile& reader, TOutputForm& form);
+void WriteNumberFormat(TWriteFile& writer, const TOutputForm& form);
+
+// A scrolling list of lines, one per plotted value.
+class TTextOutput : public TOutputForm {
+public:
+  TExpAttType GetOutputType() const override { return eatTEXT; }
+  void ClearForRun() override { Lines.clear(); }
+  // Title, the text control's settings (never its lines), number format.
+  void WriteToExperiment(TWriteFile& writer) override;
+  void ReadFromExperiment(TReadFile& reader) override;
+  void PlotValue(TPlotScript& script) override;
+  void PlotArray(TPlotScript& script, TVariableData& y) override;
+  void PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) override;
+  void PlotArrayLogged(TPlotScript& script, TVariableData& y, std::vector<std::string>& lines) override;
+  void ShowOutput() override { Showing = true; }
+  bool IsShowing() const override { return Showing; }
+  void HideOutput() override { Showing = false; }
+  void ClearOutput() override { Lines.clear(); }
+  std::string DataText() const override;
+
+  std::vector<std::string> Lines;
+  TComponentProps Control; // font and other display settings, kept as read
+  bool Showing = false;
+
+private:
+  std::size_t AppendArray(TPlotScript& script, TVariableData& y);
+};
+
+// The latest value in a large font; can log every value to a text file.
+class TBigNumOutput : public TOutputForm {
+public:
+  TExpAttType GetOutputType() const override { return eatBIGNUM; }
+  void ClearForRun() override { Label.clear(); }
+  // Title, the label's settings, the log settings, number format.
+  void WriteToExperiment(TWriteFile& writer) override;
+  void ReadFromExperiment(TReadFile& reader) override;
+  void PlotValue(TPlotScript& script) override;
+  void PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) override;
+  void ShowOutput() override { Showing = true; }
+  bool IsShowing() const override { return Showing; }
+  void HideOutput() override { Showing = false; }
+  void ClearOutput() override { Label.clear(); }
+  std::string DataText() const override { return Label.empty() ? std::string() : Label + "\r\n"; }
+
+  std::string Label;
+  TComponentProps Control;
+  bool LogEnabled = false;
+  std::string LogFileName;
+  bool TimeStamp = false;
+  bool DateStamp = false;
+  bool CloseAfterWrite = false;
+  bool Showing = false;
+};
+
+} // namespace vork
