@@ -100,9 +100,7 @@ int RunExperiment(TTerminalHost& host, TExperiment& x) {
   return kExitFailed;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   enum class TMode { Run, Values, List } mode = TMode::Run;
   std::string file;
   for (int i = 1; i < argc; ++i) {
@@ -149,4 +147,16 @@ int main(int argc, char** argv) {
   const int status = RunExperiment(host, x);
   if (mode == TMode::Values) PrintValues(x);
   return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Whatever the core did not foresee ends as a message and a failure, never as an abort.
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vork-run: %s\n", e.what());
+  }
+  return kExitFailed;
 }
