@@ -4,6 +4,8 @@
 #include "experiment/Experiment.h"
 #include "experiment/Listing.h"
 #include "files/ExperimentFiles.h"
+#include "outputs/Output.h"
+#include "outputs/OutputSave.h"
 #include "values/Value.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
@@ -32,7 +34,7 @@ std::atomic<bool> GInterrupted{false};
 extern "C" void OnInterrupt(int) { GInterrupted = true; }
 
 const char* kHelp =
-    "Usage: vork-run [--list | --values] FILE.vke\n"
+    "Usage: vork-run [--list | --values] [--outputs DIR] FILE.vke\n"
     "       vork-run --help\n"
     "\n"
     "Runs a VORK experiment file without a window, exactly as Start does in the program:\n"
@@ -44,6 +46,11 @@ const char* kHelp =
     "  vork-run --values FILE.vke  run it, then print every single variable as NAME = VALUE and\n"
     "                              every array variable as NAME = V0,V1,... (singles first,\n"
     "                              each list in its own order)\n"
+    "  vork-run --outputs DIR FILE.vke\n"
+    "                              run it, then save every output's data in its text form as\n"
+    "                              DIR/NAME.txt (also after an error or Aborted), each file\n"
+    "                              replaced only when complete, and name the files written\n"
+    "                              on standard error\n"
     "  vork-run --list FILE.vke    print the experiment listing (commands, outputs, variables,\n"
     "                              data files, devices) as plain text; nothing runs\n"
     "  vork-run --help             this text\n"
@@ -71,6 +78,19 @@ void PrintValues(TExperiment& x) {
       std::printf("%s = %s\n", TerminalText(array->Name).c_str(),
                   TerminalText(array->ValueArray().GetListString()).c_str());
   std::fflush(stdout);
+}
+
+// The outputs' data as text files in folder; false (with the reason on standard error) when
+// one could not be written.
+bool SaveOutputs(TExperiment& x, const std::string& folder) {
+  try {
+    for (const std::string& path : SaveOutputsAsText(OutputListOf(x), folder))
+      std::fprintf(stderr, "Output saved to %s\n", path.c_str());
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vork-run: cannot save the outputs in %s: %s\n", folder.c_str(), e.what());
+    return false;
+  }
 }
 
 int RunExperiment(TTerminalHost& host, TExperiment& x) {
@@ -103,6 +123,7 @@ int RunExperiment(TTerminalHost& host, TExperiment& x) {
 int Main(int argc, char** argv) {
   enum class TMode { Run, Values, List } mode = TMode::Run;
   std::string file;
+  std::string outputsDir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -113,6 +134,10 @@ int Main(int argc, char** argv) {
       mode = TMode::List;
     else if (arg == "--values")
       mode = TMode::Values;
+    else if (arg == "--outputs") {
+      if (i + 1 >= argc) return Usage("--outputs needs a folder");
+      outputsDir = argv[++i];
+    }
     else if (!arg.empty() && arg[0] == '-')
       return Usage(("unknown option " + arg).c_str());
     else if (!file.empty())
@@ -146,6 +171,7 @@ int Main(int argc, char** argv) {
   std::fprintf(stderr, "Running %s\n", file.c_str());
   const int status = RunExperiment(host, x);
   if (mode == TMode::Values) PrintValues(x);
+  if (!outputsDir.empty() && !SaveOutputs(x, outputsDir) && status == kExitComplete) return kExitFailed;
   return status;
 }
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -353,6 +354,39 @@ TEST_F(OutputTest, BadOutputRecordsAreRefusedAndLeaveNoOutput) {
   reader.SetVersion("VORK 1.5");
   Outputs().ReadAll(reader);
   EXPECT_EQ(Outputs().OutputCount(), 1);
+}
+
+} // namespace
+} // namespace vork
+
+namespace vork {
+namespace {
+
+TEST_F(OutputTest, VorkRunSavesEveryOutputAsTextAndSaysWhere) {
+  TOutput* text = Outputs().AddOutput("Log/1", eatTEXT, 1);
+  TOutput* big = Outputs().AddOutput("Now \xB5V", eatBIGNUM, 1);
+  Loop(text, big, 3);
+  const fs::path experiment = Dir / "run.vke";
+  ASSERT_TRUE(Files.SaveExperimentFile(experiment.string()));
+  const fs::path out = Dir / "out";
+  fs::create_directories(out);
+  // A longer file of an earlier run is replaced whole, not overwritten from its start.
+  std::ofstream(out / "Log_1.txt") << "an old file that was much longer than the new one\r\n";
+  const fs::path err = Dir / "stderr.txt";
+  const std::string command = std::string("'") + VORK_RUN_PATH + "' --outputs '" + out.string() + "' '" +
+                              experiment.string() + "' >/dev/null 2>'" + err.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Bytes(err);
+  EXPECT_EQ(Bytes(out / "Log_1.txt"), "0, 1\r\n1, 2\r\n2, 3\r\n");
+  EXPECT_EQ(Bytes(out / "Now \xC2\xB5V.txt"), "3\r\n");
+  const std::string said = Bytes(err);
+  EXPECT_NE(said.find("Output saved to " + (out / "Log_1.txt").string() + "\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Output saved to " + (out / "Now \xC2\xB5V.txt").string() + "\n"), std::string::npos) << said;
+
+  // A folder that cannot take the files is a failure, said on standard error.
+  const std::string bad = std::string("'") + VORK_RUN_PATH + "' --outputs '" + (Dir / "missing").string() + "' '" +
+                          experiment.string() + "' >/dev/null 2>'" + err.string() + "'";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+  EXPECT_NE(Bytes(err).find("cannot save the outputs"), std::string::npos) << Bytes(err);
 }
 
 } // namespace
