@@ -125,10 +125,17 @@ void TOutput::Read(TReadFile& reader) {
     TPlotScript* plot = PlotOwner(ref);
     if (!plot || IndexOfPlotScript(plot) >= 0) continue;
     Pplotscriptlist.push_back(plot);
-    if (oldPlots) plot->PlotIndex().SetFixedIndex(static_cast<std::int32_t>(Pplotscriptlist.size()) - 1);
+    // Old files gave each Plot command of a graph or table a channel of its own; a text or
+    // big number has one channel, which all its commands share.
+    if (oldPlots)
+      plot->PlotIndex().SetFixedIndex(
+          IsMultiChannel(Poutputtype) ? static_cast<std::int32_t>(Pplotscriptlist.size()) - 1 : 0);
   }
-  std::int32_t channels =
-      oldPlots ? std::max<std::int32_t>(1, static_cast<std::int32_t>(Pplotscriptlist.size())) : reader.ReadInt32();
+  std::int32_t channels = 1;
+  if (!oldPlots)
+    channels = reader.ReadInt32();
+  else if (IsMultiChannel(Poutputtype))
+    channels = std::max<std::int32_t>(1, static_cast<std::int32_t>(Pplotscriptlist.size()));
   // A count from the file is trusted only within the kind's limits.
   if (IsMultiChannel(Poutputtype) ? (channels < 1 || channels > kMaxChannels) : channels != 1)
     throw EReadError(kMsgErrorOpeningOutput);

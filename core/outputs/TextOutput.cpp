@@ -1,12 +1,18 @@
 #include "outputs/TextOutput.h"
 
 #include "base/Errors.h"
+#include "base/UserInterface.h"
+#include "experiment/Experiment.h"
+#include "experiment/ExperimentHost.h"
+#include "outputs/Output.h"
 #include "scripts/PlotScript.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
+
+#include <chrono>
 
 namespace vork {
 
@@ -127,9 +133,62 @@ void TBigNumOutput::ReadFromExperiment(TReadFile& reader) {
   SetTitle(title);
 }
 
+TBigNumOutput::~TBigNumOutput() { CloseLog(); }
+
+void TBigNumOutput::ClearForRun() {
+  Label.clear();
+  CloseLog();
+  FLoggedThisRun = false;
+}
+
+void TBigNumOutput::RunFinished() {
+  CloseLog();
+  FLoggedThisRun = false;
+}
+
+void TBigNumOutput::CloseLog() {
+  if (FLog) std::fclose(FLog);
+  FLog = nullptr;
+}
+
+std::string TBigNumOutput::LogLine(const std::tm& local, int milliseconds) const {
+  std::string line;
+  if (DateStamp)
+    line += std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" +
+            std::to_string(local.tm_year + 1900) + ",";
+  if (TimeStamp)
+    line += std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) + ":" + std::to_string(local.tm_sec) +
+            ":" + std::to_string(milliseconds) + ",";
+  return line + Label + "\r\n";
+}
+
+void TBigNumOutput::LogValue() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const int ms = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  const std::string line = LogLine(local, ms);
+  if (!FLog) FLog = std::fopen(LogFileName.c_str(), FLoggedThisRun ? "ab" : "wb");
+  bool ok = FLog && std::fwrite(line.data(), 1, line.size(), FLog) == line.size();
+  if (ok && CloseAfterWrite) {
+    ok = std::fclose(FLog) == 0;
+    FLog = nullptr;
+  }
+  if (ok) {
+    FLoggedThisRun = true;
+    return;
+  }
+  CloseLog();
+  LogEnabled = false;
+  if (Poutput) Poutput->Experiment().Owner().UI().Message("Error Writing to log file, abort writing.");
+}
+
 void TBigNumOutput::PlotValue(TPlotScript& script) {
   ClearedForRun = false;
   Label = script.PlotText(Notation, Decimals);
+  if (LogEnabled && !LogFileName.empty()) LogValue();
 }
 
 void TBigNumOutput::PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) {

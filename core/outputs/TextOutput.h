@@ -6,6 +6,8 @@
 #include "outputs/OutputForm.h"
 #include "stream/ComponentProps.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ private:
 class TBigNumOutput : public TOutputForm {
 public:
   TExpAttType GetOutputType() const override { return eatBIGNUM; }
-  void ClearForRun() override { Label.clear(); }
+  void ClearForRun() override;
   // Title, the label's settings, the log settings, number format.
   void WriteToExperiment(TWriteFile& writer) override;
   void ReadFromExperiment(TReadFile& reader) override;
@@ -56,7 +58,14 @@ public:
   bool IsShowing() const override { return Showing; }
   void HideOutput() override { Showing = false; }
   void ClearOutput() override { Label.clear(); }
+  // Closes the log; the next run's first value starts a new log file.
+  void RunFinished() override;
   std::string DataText() const override { return Label.empty() ? std::string() : Label + "\r\n"; }
+  ~TBigNumOutput() override;
+
+  // The log line of the shown value: with the date stamp "M/D/YYYY,", with the time stamp
+  // "H:M:S:ms,", then the value and "\r\n".
+  std::string LogLine(const std::tm& local, int milliseconds) const;
 
   std::string Label;
   TComponentProps Control;
@@ -66,6 +75,17 @@ public:
   bool DateStamp = false;
   bool CloseAfterWrite = false;
   bool Showing = false;
+
+private:
+  // Appends the shown value to the log. The first value of a run creates the file anew;
+  // later ones append, also after the file was closed between writes (a remembered offset
+  // could lie past the end of a file that shrank meanwhile). A failure says so once and
+  // turns logging off.
+  void LogValue();
+  void CloseLog();
+
+  std::FILE* FLog = nullptr;
+  bool FLoggedThisRun = false;
 };
 
 } // namespace vork

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -387,6 +388,55 @@ TEST_F(OutputTest, VorkRunSavesEveryOutputAsTextAndSaysWhere) {
                           experiment.string() + "' >/dev/null 2>'" + err.string() + "'";
   EXPECT_NE(std::system(bad.c_str()), 0);
   EXPECT_NE(Bytes(err).find("cannot save the outputs"), std::string::npos) << Bytes(err);
+}
+
+} // namespace
+} // namespace vork
+
+namespace vork {
+namespace {
+
+TEST_F(OutputTest, TheBigNumberLogStartsWithEachRunAndAppendsWithinIt) {
+  TOutput* big = Outputs().AddOutput("Now", eatBIGNUM, 1);
+  auto* form = static_cast<TBigNumOutput*>(big->OutputForm());
+  const fs::path log = Dir / "log.txt";
+  form->LogEnabled = true;
+  form->LogFileName = log.string();
+  form->CloseAfterWrite = true;
+  auto* label = Add<TLabelScript>(LABEL);
+  label->SetLabelName("again");
+  Add<TIncrementScript>(INCREMENT)->SetIncrement(C, "1");
+  Plot(big, C, false);
+  Add<TRepeatScript>(REPEAT)->SetLabelAndCount(label, 3);
+  RunToEnd();
+  EXPECT_EQ(Bytes(log), "1\r\n2\r\n3\r\n");
+  std::ofstream(log, std::ios::app) << "written after the run\r\n";
+  RunToEnd();
+  EXPECT_EQ(Bytes(log), "1\r\n2\r\n3\r\n") << "the next run starts a new file";
+
+  // Between writes the file shrank: the next value is appended, not written at the old end
+  // (which left a run of zero bytes in front of it).
+  std::ofstream(log, std::ios::trunc) << "x\r\n";
+  TPlotScript* plot = big->PlotScripts().front();
+  form->PlotValue(*plot);
+  std::ofstream(log, std::ios::trunc) << "x\r\n";
+  form->PlotValue(*plot);
+  EXPECT_EQ(Bytes(log), "x\r\n3\r\n");
+
+  std::tm t{};
+  t.tm_mon = 2, t.tm_mday = 4, t.tm_year = 126, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
+  form->TimeStamp = true;
+  EXPECT_EQ(form->LogLine(t, 42), "9:5:7:42,3\r\n");
+  form->DateStamp = true;
+  EXPECT_EQ(form->LogLine(t, 42), "3/4/2026,9:5:7:42,3\r\n");
+
+  // A log that cannot be written says so once and stops logging.
+  form->LogFileName = (Dir / "missing" / "log.txt").string();
+  RunToEnd();
+  EXPECT_EQ(Run.LastOutcome(), TRunOutcome::Complete);
+  const std::vector<std::string> said = Host.User.Texts();
+  EXPECT_EQ(std::count(said.begin(), said.end(), "Error Writing to log file, abort writing."), 1);
+  EXPECT_FALSE(form->LogEnabled);
 }
 
 } // namespace
