@@ -32,11 +32,15 @@ TCalculateScriptForm::TCalculateScriptForm(QWidget* parent) : QDialog(parent) {
   FSingle = new QRadioButton("Single", this);
   FArray = new QRadioButton("Array", this);
   FVariableButton = new QPushButton("Variable", this);
+  FVariableButton->setObjectName("VariableButton");
+  // Enter anywhere (most often in the expression) is OK; no other button may become the
+  // default, or Enter would open the variable dialog.
+  FVariableButton->setAutoDefault(false);
   FOk = new QPushButton("OK", this);
   FOk->setObjectName("OK");
-  FOk->setDefault(false);
-  FOk->setAutoDefault(false);
+  FOk->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("Cancel");
   cancel->setAutoDefault(false);
   auto* help = new QPushButton("Help", this);
   help->setEnabled(false);

@@ -48,15 +48,22 @@ TConditionPartWidget::TConditionPartWidget(QWidget* parent) : QWidget(parent) {
   FConstant->setObjectName("ConEdit");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
+  // "<caption> <variable> [index] is <comparison> to <variable or constant>"
+  auto* is = new QLabel(QStringLiteral("is"), this);
+  is->setObjectName("IsLabel");
+  auto* to = new QLabel(QStringLiteral("to"), this);
+  to->setObjectName("ToLabel");
   grid->addWidget(FCaption, 0, 0);
   grid->addWidget(FVariable1, 0, 1);
   grid->addWidget(FIndex1, 0, 2);
-  grid->addWidget(FCompare, 0, 3);
+  grid->addWidget(is, 0, 3);
+  grid->addWidget(FCompare, 0, 4);
+  grid->addWidget(to, 0, 5);
   grid->addWidget(FVariableButton, 1, 1);
   grid->addWidget(FConstantButton, 1, 2);
   grid->addWidget(FVariable2, 2, 1);
   grid->addWidget(FIndex2, 2, 2);
-  grid->addWidget(FConstant, 3, 1, 1, 2);
+  grid->addWidget(FConstant, 2, 1, 1, 2); // in place of the second variable
 
   auto changed = [this](const std::function<void(TConditionPartPresenter&)>& edit) {
     if (!FPresenter || FLoading) return;

@@ -390,9 +390,13 @@ void TDrawBlockEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDrawBlockEditor::AddBlockClick() {
-  if (!FExperiment || Running()) return;
   QPoint at;
   if (!GetCursorPoint(at)) at = QPoint(0, 0);
+  AddBlockAt(at);
+}
+
+void TDrawBlockEditor::AddBlockAt(QPoint at) {
+  if (!FExperiment || Running()) return;
   TDrawBlock* box = Parts()->AddBlock("Block " + std::to_string(Parts()->Count()), std::max(0, at.x()), std::max(0, at.y()));
   FExperiment->AddBlock(box);
   emit Changed();

@@ -46,6 +46,8 @@ public:
 
   // Commands of the pop-up menu.
   void AddBlockClick();
+  // Add Block with the box's corner at a point of the editor (the pop-up's right-click).
+  void AddBlockAt(QPoint at);
   void ConnectBlockClick();
   void DeleteClick();
   void AlignBlocksClick();

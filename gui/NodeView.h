@@ -48,6 +48,8 @@ public:
   // Enables dragging nodes (after 10 pixels of movement); not owned.
   void SetDragHandler(TNodeDragHandler* handler) { FDragHandler = handler; }
   TNodeDragHandler* DragHandler() const { return FDragHandler; }
+  // A node is being dragged (the drag runs its own event loop).
+  bool Dragging() const { return FDragging != nullptr; }
 
 signals:
   // A press on a node (or on nothing: null) with the button that was pressed.

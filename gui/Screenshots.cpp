@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -156,6 +157,7 @@ int TakeScreenshots(const QString& folder, const QString& file) {
 
   // The command dialogs open modally: a timer inside their event loop takes the picture
   // and closes them again.
+  // A message box in place of the dialog (the command refused to open) is no picture of it.
   auto modal = [&](const char* name, const std::function<void(QWidget*)>& fill, const std::function<void()>& open) {
     auto* poll = new QTimer(&form);
     poll->setInterval(20);
@@ -164,8 +166,13 @@ int TakeScreenshots(const QString& folder, const QString& file) {
       if (!dialog) return;
       poll->stop();
       poll->deleteLater();
-      fill(dialog);
-      shot(dialog, name);
+      if (qobject_cast<QMessageBox*>(dialog)) {
+        QTextStream(stdout) << "FAILED " << name << ".png: " << static_cast<QMessageBox*>(dialog)->text() << "\n";
+        ++failures;
+      } else {
+        fill(dialog);
+        shot(dialog, name);
+      }
       dialog->reject();
     });
     poll->start();
@@ -191,6 +198,22 @@ int TakeScreenshots(const QString& folder, const QString& file) {
       modal("decision", none, [b] { b->PdecScript->Edit(); });
       break;
     }
+  // Increment offers the current block's variables: a block that has some.
+  auto* singleList = static_cast<TDataList*>(form.Experiment()->DataSingleList);
+  TBlock* withVariables = nullptr;
+  for (TBlock* b : form.Experiment()->Blocks()) {
+    std::vector<TData*> visible;
+    singleList->GetBlockVariables(b, visible);
+    if (!visible.empty()) {
+      withVariables = b;
+      break;
+    }
+  }
+  if (!withVariables) {
+    withVariables = form.Experiment()->Blocks().front();
+    singleList->CreateNamed(withVariables, eatINTEGER, 1, "Count");
+  }
+  form.Experiment()->SelectBlock(withVariables->AExpNode);
   modal(
       "increment",
       [](QWidget* dialog) {

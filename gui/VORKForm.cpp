@@ -8,6 +8,7 @@
 #include "DrawBlockEditor.h"
 #include "DroppedFiles.h"
 #include "EditBlockForm.h"
+#include "FileRequests.h"
 #include "IniregVORK.h"
 #include "NodeImages.h"
 #include "NodeView.h"
@@ -76,12 +77,13 @@ QIcon TextIcon(const QString& text, const QColor& colour) {
   return QIcon(pm);
 }
 
-// Splits a "short|long" hint.
+// Splits a "short|long" hint: the short part is the tool tip, the long part goes to status
+// field 3. A hint without a bar is both.
 void ApplyHint(QAction* action, const QString& hint) {
   if (hint.isEmpty()) return;
   const int bar = static_cast<int>(hint.indexOf(QLatin1Char('|')));
   action->setToolTip(bar < 0 ? hint : hint.left(bar));
-  action->setStatusTip(bar < 0 ? QString() : hint.mid(bar + 1));
+  action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
 } // namespace
@@ -153,6 +155,12 @@ TVORKForm::TVORKForm(TVORKFormOptions options)
   BuildMenus();
   BuildToolBars();
   BuildStatusBar();
+  FRequests = new TFileRequests(
+      [this] {
+        return !FClosed && !FInFileCall && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+               !FExperimentView->Dragging();
+      },
+      [this](const QStringList& paths) { Guarded([&] { RouteDroppedFiles(paths); }); }, this);
   SetStatusText(kStatusRun, "Stopped");
   Action("Start")->setEnabled(true);
   Action("Stop")->setEnabled(false);
@@ -353,9 +361,25 @@ void TVORKForm::BuildToolBars() {
   FControls->setObjectName("Controls");
   for (const char* name : {"Open", "Save", "", "AddOutput", "AddVariable", "AddArray", "AddSingleFile",
                            "AddMultipleFile", "", "Start", "Stop", "Float", "", "Shrink", "", "Debug", "", "Help"}) {
-    if (!*name) FControls->addSeparator();
-    else FControls->addAction(Action(name));
+    const QString n = QString::fromLatin1(name);
+    if (n.isEmpty()) {
+      FControls->addSeparator();
+    } else if (n == QStringLiteral("Start") || n == QStringLiteral("Stop")) {
+      // A button of its own over the command, so that Float can hide the button alone.
+      auto* button = new QToolButton(FControls);
+      button->setObjectName(n + QStringLiteral("Button"));
+      button->setDefaultAction(Action(n));
+      button->setAutoRaise(true);
+      (n == QStringLiteral("Start") ? FStartButton : FStopButton) = FControls->addWidget(button);
+    } else {
+      FControls->addAction(Action(n));
+    }
   }
+  connect(FControls, &QToolBar::iconSizeChanged, this, [this](const QSize& size) {
+    for (QAction* a : {FStartButton, FStopButton})
+      if (auto* b = qobject_cast<QToolButton*>(FControls->widgetForAction(a))) b->setIconSize(size);
+  });
+  addToolBarBreak(); // the command band below the controls, as wide as the window
   FCommands = addToolBar("Commands");
   FCommands->setObjectName("Commands");
   for (const TCommandEntry& e : CommandEntries()) FCommands->addAction(Action(QStringLiteral("Cmd") + e.Key));
@@ -502,11 +526,14 @@ void TVORKForm::BuildStatusBar() {
 void TVORKForm::Initialise(const QString& experimentFile) {
   FFiles = std::make_unique<TExperimentFiles>(*this);
   FFiles->ExperimentReplaced = [this](TExperiment& experiment) {
+    // The values shown were the old experiment's.
+    FCurrentValueBox->clear();
     if (!FInFileCall) Attach(&experiment);
   };
   Attach(&FFiles->Experiment());
   ReadSettings();
-  if (!experimentFile.isEmpty() && QFileInfo(experimentFile).isFile()) ReadExperimentFile(experimentFile);
+  if (!experimentFile.isEmpty() && QFileInfo(experimentFile).isFile())
+    ReadExperimentFile(QFileInfo(experimentFile).absoluteFilePath());
   RefreshButtons();
 }
 
@@ -525,7 +552,9 @@ void TVORKForm::Attach(TExperiment* experiment) {
   Pdrawblockeditor->SetExperiment(Pexperiment, false);
   FExperimentView->FollowSelection();
   SetCaption(Pexperiment->Caption());
-  if (TBlock* block = Pexperiment->SelectedBlock()) SetStatusText(kStatusBlock, block->BlockName);
+  // A new or failed experiment has no current block: the old name must not stay.
+  TBlock* block = Pexperiment->SelectedBlock();
+  SetStatusText(kStatusBlock, block ? block->BlockName : std::string());
   RefreshButtons();
 }
 
@@ -555,7 +584,7 @@ void TVORKForm::ReadSettings() {
   FNationalCards = settings.NumberOfNationalCards;
   FAutoDetect = settings.AutoDetect;
   std::vector<std::string> captions;
-  for (int i = 0; i < settings.FileCount(); ++i) captions.push_back(FromQ(settings.GetFile(i)));
+  for (int i = 0; i < settings.FileCount(); ++i) captions.push_back(PathFromQ(settings.GetFile(i)));
   FFiles->ReopenList().Load(captions); // entries of missing files are dropped
   RebuildReopenMenu();
   FPreferences->SetFolder(TPreferencesForm::fOutput, settings.OutputDirectory);
@@ -584,7 +613,7 @@ void TVORKForm::WriteSettings() {
 QStringList TVORKForm::ReopenEntries() const {
   QStringList out;
   if (FFiles)
-    for (const std::string& caption : FFiles->ReopenList().Captions()) out.append(ToQ(caption));
+    for (const std::string& caption : FFiles->ReopenList().Captions()) out.append(PathToQ(caption));
   return out;
 }
 
@@ -613,7 +642,7 @@ void TVORKForm::RebuildReopenMenu() {
 }
 
 void TVORKForm::AddToReopenList(const QString& path) {
-  FFiles->ReopenList().Add(FromQ(path));
+  FFiles->ReopenList().Add(PathFromQ(path));
   RebuildReopenMenu();
 }
 
@@ -640,7 +669,7 @@ void TVORKForm::OpenExperimentClick() {
 
 bool TVORKForm::ReadExperimentFile(const QString& path) {
   bool ok = false;
-  FileCall([&] { ok = FFiles->ReadExperimentFile(FromQ(path)); });
+  FileCall([&] { ok = FFiles->ReadExperimentFile(PathFromQ(path)); });
   return ok;
 }
 
@@ -661,9 +690,19 @@ bool TVORKForm::ConfirmSaveChanges() {
   return modified;
 }
 
+bool TVORKForm::SaveChangesFirst() {
+  if (!IsModified()) return true;
+  if (!UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) return true;
+  // "Yes" and then no file (Save As cancelled, or the write failed): the changes exist only
+  // here, so whatever was about to replace them must not.
+  const bool saved = FFiles->Save();
+  RebuildReopenMenu();
+  return saved;
+}
+
 void TVORKForm::SaveBlock(TBlock* block, bool as) {
   std::string path;
-  if (block && !as && !block->BlockFileName.empty() && QFileInfo(ToQ(block->BlockFileName)).isFile())
+  if (block && !as && !block->BlockFileName.empty() && QFileInfo(PathToQ(block->BlockFileName)).isFile())
     path = block->BlockFileName;
   FFiles->SaveBlockFile(block, path);
 }
@@ -688,31 +727,33 @@ QString QtFilter(const std::string& filter) {
 
 bool TVORKForm::AskSaveFileName(const std::string& filter, const std::string& defaultExt, const std::string& proposedName,
                                 const std::string& initialFolder, std::string& path) {
-  QString chosen;
-  if (FOptions.FileDialog) {
-    chosen = FOptions.FileDialog(true, QtFilter(filter));
-  } else {
-    const QString start = initialFolder.empty() ? ToQ(proposedName) : QDir(ToQ(initialFolder)).filePath(ToQ(proposedName));
-    chosen = QFileDialog::getSaveFileName(this, "Save As", start, QtFilter(filter));
-  }
+  // The proposed name is text (an experiment or block name); the folders are file names.
+  // Without a preferred folder the dialog starts beside the open experiment's file.
+  QString folder = PathToQ(initialFolder);
+  if (folder.isEmpty() && Pexperiment && !Pexperiment->ExperimentFileName.empty())
+    folder = QFileInfo(PathToQ(Pexperiment->ExperimentFileName)).absolutePath();
+  const QString start = folder.isEmpty() ? ToQ(proposedName) : QDir(folder).filePath(ToQ(proposedName));
+  QString chosen = FOptions.FileDialog ? FOptions.FileDialog(true, QtFilter(filter), start)
+                                       : QFileDialog::getSaveFileName(this, "Save As", start, QtFilter(filter));
   if (chosen.isEmpty()) return false;
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += "." + ToQ(defaultExt);
-  path = FromQ(chosen);
+  path = PathFromQ(chosen);
   return true;
 }
 
 bool TVORKForm::AskOpenFileName(const std::string& filter, const std::string&, const std::string& initialFolder,
                                 std::string& path) {
-  const QString chosen = FOptions.FileDialog ? FOptions.FileDialog(false, QtFilter(filter))
-                                             : QFileDialog::getOpenFileName(this, "Open", ToQ(initialFolder), QtFilter(filter));
+  const QString start = PathToQ(initialFolder);
+  const QString chosen = FOptions.FileDialog ? FOptions.FileDialog(false, QtFilter(filter), start)
+                                             : QFileDialog::getOpenFileName(this, "Open", start, QtFilter(filter));
   if (chosen.isEmpty()) return false;
-  path = FromQ(chosen);
+  path = PathFromQ(chosen);
   return true;
 }
 
-std::string TVORKForm::ExperimentsFolder() const { return FromQ(FPreferences->Folder(TPreferencesForm::fExperiment)); }
+std::string TVORKForm::ExperimentsFolder() const { return PathFromQ(FPreferences->Folder(TPreferencesForm::fExperiment)); }
 
-std::string TVORKForm::BlocksFolder() const { return FromQ(FPreferences->Folder(TPreferencesForm::fBlock)); }
+std::string TVORKForm::BlocksFolder() const { return PathFromQ(FPreferences->Folder(TPreferencesForm::fBlock)); }
 
 void TVORKForm::ProcessMessages() { QCoreApplication::processEvents(); }
 
@@ -794,11 +835,9 @@ void TVORKForm::DebugClick() {
 }
 
 void TVORKForm::FloatClick() {
-  QAction* start = Action("Start");
-  QAction* stop = Action("Stop");
-  const bool toFloat = start->isVisible();
-  start->setVisible(!toFloat);
-  stop->setVisible(!toFloat);
+  const bool toFloat = FStartButton->isVisible();
+  FStartButton->setVisible(!toFloat);
+  FStopButton->setVisible(!toFloat);
   FFloating->setVisible(toFloat);
   if (toFloat) FFloating->move(mapToGlobal(QPoint(width() / 2, 60)));
   FRun->SetRunControls(!Running());
@@ -813,7 +852,10 @@ void TVORKForm::ShrinkClick() {
     ApplyHint(shrink, "Restore VORK Main View");
     FCentral->hide();
     statusBar()->hide();
-    resize(width(), menuBar()->height() + FControls->height() + FCommands->height());
+    // The window's minimum still counts the hidden panes until the layout has run again;
+    // without this the window keeps a tall empty body.
+    layout()->activate();
+    resize(width(), minimumSizeHint().height());
   } else {
     FShrunk = false;
     shrink->setIcon(style()->standardIcon(QStyle::SP_TitleBarShadeButton));
@@ -927,11 +969,11 @@ int TVORKForm::EditAttribute(TExpAttribute&) {
 
 int TVORKForm::EditBlock(TBlock& block) {
   TDrawBlock* box = block.DrawBlock();
-  FEditBlockForm->Load(ToQ(block.BlockName), box ? ToQ(box->IconFileName) : QString(), block.IsStartBlock, Running());
+  FEditBlockForm->Load(ToQ(block.BlockName), box ? PathToQ(box->IconFileName) : QString(), block.IsStartBlock, Running());
   if (FEditBlockForm->exec() != QDialog::Accepted) return mrCancel;
   const std::string title = FromQ(FEditBlockForm->Title());
   if (box) {
-    box->SetIconFile(FromQ(FEditBlockForm->IconFile()));
+    box->SetIconFile(PathFromQ(FEditBlockForm->IconFile()));
     box->SetTitle(title);
   } else {
     block.SetBlockName(title);
@@ -1138,9 +1180,10 @@ void TVORKForm::ShowEditorPopup(QPoint globalPos) {
   QMenu menu(this);
   menu.setObjectName("EditorPopup");
   if (!multi && !selected) {
-    menu.addAction("Add Block", this, [this] { Guarded([this] { Pdrawblockeditor->AddBlockClick(); }); })->setEnabled(!running);
-    QPoint at;
-    if (!ed->GetCursorPoint(at)) at = QPoint(0, 0);
+    // Both go where the user right-clicked, not where the menu item is chosen.
+    QPoint at = ed->mapFromGlobal(globalPos);
+    if (!ed->rect().contains(at)) at = QPoint(0, 0);
+    menu.addAction("Add Block", this, [this, at] { Guarded([&] { Pdrawblockeditor->AddBlockAt(at); }); })->setEnabled(!running);
     menu.addAction("Open Block", this, [this, at] { OpenBlockAt(at.x(), at.y()); })->setEnabled(!running);
   }
   if (box && !multi) {
@@ -1171,17 +1214,16 @@ void TVORKForm::ShowEditorPopup(QPoint globalPos) {
 
 void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
   for (const QString& path : paths) {
-    switch (DroppedFileKind(FromQ(path))) {
+    switch (DroppedFileKind(PathFromQ(path))) {
     case TDroppedFileKind::Experiment:
       if (Running()) {
         UI().Message("Experiment Running, cannot open a new experiment.");
         return;
       }
-      ConfirmSaveChanges();
-      if (ReadExperimentFile(path)) AddToReopenList(path);
+      if (SaveChangesFirst() && ReadExperimentFile(path)) AddToReopenList(path);
       return; // the remaining files are ignored
     case TDroppedFileKind::Block:
-      if (!Running() && FFiles->ReadBlockFile(FromQ(path), 0, 0)) Pdrawblockeditor->Draw();
+      if (!Running() && FFiles->ReadBlockFile(PathFromQ(path), 0, 0)) Pdrawblockeditor->Draw();
       break;
     case TDroppedFileKind::Output: NotAvailable("Output windows"); break;
     case TDroppedFileKind::Device: NotAvailable("Devices"); break;
@@ -1191,12 +1233,15 @@ void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
   }
 }
 
+void TVORKForm::QueueFiles(const QStringList& paths) { FRequests->Add(paths); }
+
+std::size_t TVORKForm::QueuedFiles() const { return FRequests->Pending(); }
+
 void TVORKForm::StartedAgain(const QString& path) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  if (path.isEmpty()) return;
-  RouteDroppedFiles({path});
+  if (!path.isEmpty()) QueueFiles({path});
 }
 
 void TVORKForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -1209,20 +1254,26 @@ void TVORKForm::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) paths.append(url.toLocalFile());
   event->acceptProposedAction();
   // Reading files may open message boxes; not inside the platform's drop handling.
-  QMetaObject::invokeMethod(this, [this, paths] { Guarded([&] { RouteDroppedFiles(paths); }); }, Qt::QueuedConnection);
+  QueueFiles(paths);
 }
 
 bool TVORKForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FFloating && event->type() == QEvent::Close) {
     // Closing the tool window puts Start and Stop back on the main tool bar.
-    if (!Action("Start")->isVisible()) FloatClick();
+    if (!FStartButton->isVisible()) FloatClick();
     return false;
   }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TVORKForm::event(QEvent* event) {
+  // The long hint of the button or menu item under the pointer (sent up to the window by
+  // the control or the menu) goes to status field 3 instead of the status bar's message.
   if (event->type() == QEvent::StatusTip) {
     SetStatusText(kStatusHint, FromQ(static_cast<QStatusTipEvent*>(event)->tip()));
     return true;
   }
-  return QMainWindow::eventFilter(watched, event);
+  return QMainWindow::event(event);
 }
 
 void TVORKForm::closeEvent(QCloseEvent* event) {
@@ -1230,11 +1281,16 @@ void TVORKForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  Guarded([this] {
+  bool keepOpen = false;
+  Guarded([&] {
     if (FRun->Busy()) FRun->CloseDuringRun();
     WriteSettings();
-    ConfirmSaveChanges();
+    keepOpen = !SaveChangesFirst();
   });
+  if (keepOpen) {
+    event->ignore();
+    return;
+  }
   FClosed = true;
   FFloating->hide();
   event->accept();

@@ -44,6 +44,7 @@ class TPreferencesForm;
 class TDataForm;
 class TChangeVarForm;
 class TExperimentDragHandler;
+class TFileRequests;
 struct TCommandEntry;
 struct TMenuEntry;
 
@@ -53,9 +54,9 @@ struct TVORKFormOptions {
   // Replaces the message boxes (tests); not owned.
   TUserInterface* UI = nullptr;
   QString ProgramPath = QStringLiteral("vork");
-  // Answers the file dialogs instead of the user (tests): gets the dialog's filter and
-  // returns the chosen path, empty for Cancel.
-  std::function<QString(bool save, const QString& filter)> FileDialog;
+  // Answers the file dialogs instead of the user (tests): gets the dialog's filter and the
+  // folder or file it would start in, and returns the chosen path, empty for Cancel.
+  std::function<QString(bool save, const QString& filter, const QString& start)> FileDialog;
 };
 
 class TVORKForm : public QMainWindow, public TExperimentHost {
@@ -100,8 +101,15 @@ public:
   void ReportClick();
   void DeleteSelectedNode();
   void RouteDroppedFiles(const QStringList& paths);
+  // Files from outside (a later start, a drop) wait until no dialog, pop-up menu, drag or
+  // file procedure is open, then go to RouteDroppedFiles.
+  void QueueFiles(const QStringList& paths);
+  std::size_t QueuedFiles() const;
   void AddToReopenList(const QString& path);
   bool ConfirmSaveChanges();
+  // The save prompt of a step that replaces the experiment or ends the program: false
+  // when the user asked to save and the experiment was not saved (the step must not go on).
+  bool SaveChangesFirst();
   // Handles a later start of the program (the single-instance hand-over).
   void StartedAgain(const QString& path);
   // Writes the settings as the close sequence does.
@@ -135,6 +143,7 @@ public:
   void RefreshButtons();
 
 protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -188,6 +197,11 @@ private:
   TNodeView* FExperimentView = nullptr;
   TNodeView* FAttributeView = nullptr;
   std::unique_ptr<TExperimentDragHandler> FDragHandler;
+  TFileRequests* FRequests = nullptr;
+  // The main tool bar's Start and Stop buttons; Float hides these, never the commands
+  // themselves, which the Experiment menu and the shortcuts keep.
+  QAction* FStartButton = nullptr;
+  QAction* FStopButton = nullptr;
   TDrawBlockEditor* Pdrawblockeditor = nullptr;
   QScrollArea* FEditorScroll = nullptr;
   QListWidget* FCurrentValueBox = nullptr;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,25 +26,6 @@
 
 namespace vork::test {
 namespace {
-
-template <class Dlg>
-void WhenModal(QObject* owner, std::function<void(Dlg*)> act) {
-  auto* poll = new QTimer(owner);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, owner, [poll, act] {
-    if (auto* dialog = qobject_cast<Dlg*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      act(dialog);
-      // A dialog that refused what it was given would keep the test waiting forever.
-      if (dialog->isVisible()) {
-        ADD_FAILURE() << dialog->windowTitle().toStdString() << " still open";
-        dialog->reject();
-      }
-    }
-  });
-  poll->start();
-}
 
 class CommandDialogs : public TGuiFixture {
 protected:
@@ -71,7 +53,7 @@ TEST_F(CommandDialogs, IncrementRefusesAnEmptyAmountThenAddsItsCommand) {
     QTest::keyClicks(dialog->findChild<QLineEdit*>("IncEdit"), "3");
     dialog->findChild<QPushButton*>("OK")->click();
   });
-  Form->CommandEntry("Increment");
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdIncrement"));
   EXPECT_TRUE(refused);
   EXPECT_EQ(User.Texts(), std::vector<std::string>{"You must enter and amount to increment by."});
   ASSERT_EQ(Block->ScriptsInOrder().size(), 1u);
@@ -79,19 +61,26 @@ TEST_F(CommandDialogs, IncrementRefusesAnEmptyAmountThenAddsItsCommand) {
   EXPECT_EQ(Form->StatusField(2), "Modified");
 }
 
-TEST_F(CommandDialogs, CalculatorShowsTheParseErrorAndThenStoresTheExpression) {
+TEST_F(CommandDialogs, CalculatorShowsTheParseErrorAndEnterInTheExpressionIsOk) {
   std::string refusal;
+  bool variableDialogOpened = false;
   WhenModal<gui::TCalculateScriptForm>(Form.get(), [&](gui::TCalculateScriptForm* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Calculator");
     auto* edit = dialog->findChild<QLineEdit*>("CalculateEdit");
     QTest::keyClicks(edit, "n*(2");
-    dialog->findChild<QPushButton*>("OK")->click(); // unbalanced: refused
+    QTest::keyClick(edit, Qt::Key_Return); // unbalanced: refused
     refusal = User.Texts().empty() ? std::string() : User.Texts().back();
     edit->clear();
     QTest::keyClicks(edit, "n*2+1");
-    dialog->findChild<QPushButton*>("OK")->click();
+    // Enter must not reach the Variable button and its variable dialog.
+    WhenModal<QDialog>(Form.get(), [&](QDialog* other) {
+      variableDialogOpened = other != dialog;
+      if (variableDialogOpened) other->reject();
+    });
+    QTest::keyClick(edit, Qt::Key_Return);
   });
-  Form->CommandEntry("Calculate");
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdCalculate"));
+  EXPECT_FALSE(variableDialogOpened);
   EXPECT_FALSE(refusal.empty());
   ASSERT_EQ(Block->ScriptsInOrder().size(), 1u);
   TScript* calculate = Block->ScriptsInOrder()[0];
@@ -99,7 +88,7 @@ TEST_F(CommandDialogs, CalculatorShowsTheParseErrorAndThenStoresTheExpression) {
   EXPECT_NE(calculate->GetText().find("n*2+1"), std::string::npos) << calculate->GetText();
 
   User.Clear();
-  Form->Action("Start")->trigger();
+  ASSERT_TRUE(ChooseMenuItem(Form.get(), {"Experiment", "Start"}));
   ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy() && !User.Texts().empty(); }));
   EXPECT_EQ(User.Texts(), std::vector<std::string>{"Experiment Complete"});
   EXPECT_EQ(N->Value().GetAsString(), "9");
@@ -155,6 +144,14 @@ TEST_F(CommandDialogs, FlowDialogsBuildALoopAndABranchThatRun) {
   // If n > 2 (a constant), with an Else; a Wait in the first branch.
   WhenModal<gui::TConditionForm>(Form.get(), [](gui::TConditionForm* d) {
     EXPECT_EQ(d->windowTitle(), "If then command");
+    // The condition reads "n is Greater Than to 2" with its own two labels.
+    for (const char* name : {"IsLabel", "ToLabel"}) {
+      auto* label = d->findChild<QLabel*>(name);
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_TRUE(label->isVisible()) << name;
+    }
+    EXPECT_EQ(d->findChild<QLabel*>("IsLabel")->text(), "is");
+    EXPECT_EQ(d->findChild<QLabel*>("ToLabel")->text(), "to");
     d->findChild<QRadioButton*>("ConstantButton")->click();
     auto* compare = d->findChild<QComboBox*>("CompareCombo");
     compare->setCurrentIndex(compare->findText("Greater Than"));
@@ -163,7 +160,7 @@ TEST_F(CommandDialogs, FlowDialogsBuildALoopAndABranchThatRun) {
     d->findChild<QCheckBox*>("ElseCheckBox")->setChecked(true);
     d->findChild<QPushButton*>("OK")->click();
   });
-  Form->CommandEntry("IfThen");
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdIfThen"));
   WhenModal<gui::TTextForm>(Form.get(), [](gui::TTextForm* d) {
     EXPECT_EQ(d->windowTitle(), "Wait");
     TypeAndOk(d, "10");
@@ -180,10 +177,43 @@ TEST_F(CommandDialogs, FlowDialogsBuildALoopAndABranchThatRun) {
                                              "Wait 10 milliseconds", "Else", "End If", "Comment: the end"};
   EXPECT_EQ(texts, expected);
   User.Clear();
-  Form->Action("Start")->trigger();
+  ASSERT_TRUE(ChooseMenuItem(Form.get(), {"Experiment", "Start"}));
   ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy() && !User.Texts().empty(); }));
   EXPECT_EQ(User.Texts(), std::vector<std::string>{"Experiment Complete"});
   EXPECT_EQ(N->Value().GetAsString(), "3");
+}
+
+} // namespace
+} // namespace vork::test
+
+#include "AboutBox.h"
+#include "AlignForm.h"
+#include "ChangeVarForm.h"
+#include "DataForm.h"
+#include "EditBlockForm.h"
+#include "PreferencesForm.h"
+
+namespace vork::test {
+namespace {
+
+// Enter presses the default button; in every dialog that must be OK, never a button that
+// opens something else (the Calculator's Variable button once was).
+TEST(Dialogs, OkIsTheButtonThatEnterPressesInEveryDialog) {
+  QWidget owner;
+  const std::vector<QDialog*> dialogs = {
+      new gui::TAboutBox(&owner),      new gui::TAlignForm(&owner),     new gui::TCalculateScriptForm(&owner),
+      new gui::TChangeVarForm(&owner), new gui::TDataForm(&owner),      new gui::TEditBlockForm(&owner),
+      new gui::TTextForm(&owner),      new gui::TRepeatForm(&owner),    new gui::TConditionForm(&owner),
+      new gui::TIncrementForm(&owner), new gui::TPreferencesForm(&owner)};
+  for (QDialog* dialog : dialogs) {
+    dialog->show();
+    QApplication::processEvents();
+    QStringList defaults;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->isDefault()) defaults.append(Plain(b->text()));
+    EXPECT_EQ(defaults, QStringList{"OK"}) << dialog->metaObject()->className();
+    dialog->hide();
+  }
 }
 
 } // namespace

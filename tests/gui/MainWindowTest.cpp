@@ -2,10 +2,12 @@
 // "Modified" indicator, dropped files, the reopen list and the settings.
 
 #include "DrawBlockEditor.h"
+#include "diagram/DrawParts.h"
 #include "GuiFixture.h"
 #include "IniregVORK.h"
 #include "NodeView.h"
 #include "PreferencesForm.h"
+#include "StartUp.h"
 #include "TestScript.h"
 #include "TreeModel.h"
 #include "experiment/Block.h"
@@ -20,7 +22,10 @@
 #include <QSettings>
 #include <QApplication>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -44,14 +49,14 @@ protected:
     Waiting->WaitMilliseconds = 60000;
     return Waiting;
   }
-  // Starts and returns once the waiting command is executing.
+  // Starts with the tool button and returns once the waiting command is executing.
   void StartAndWaitRunning() {
-    Form->Action("Start")->trigger();
+    ASSERT_TRUE(ClickToolButton(Form.get(), "StartButton"));
     ASSERT_TRUE(WaitUntil([&] { return Form->ExperimentRunning.load() && Waiting->Executions.load() > 0; }));
   }
   TTestScript* Waiting = nullptr;
   void StopAndWaitStopped() {
-    Form->Action("Stop")->trigger();
+    ASSERT_TRUE(ClickToolButton(Form.get(), "StopButton"));
     ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
   }
   QString TouchFile(const QString& name) {
@@ -200,7 +205,7 @@ TEST_F(MainWindow, ARunWithAnUnlinkedSecondBlockIsRefusedWithTheEditorBackInPlac
   StartBlock();
   Form->BlockEditor()->AddBlockClick();
   User.Clear();
-  Form->Action("Start")->trigger();
+  PressKey(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(User.Texts(), std::vector<std::string>{"Error: Block Block 1 has no paths to it."});
   EXPECT_FALSE(Form->RunController().Busy());
   EXPECT_EQ(Form->StatusField(0), "Stopped");
@@ -252,7 +257,7 @@ TEST_F(MainWindow, ASecondStartWithAFileOpensItInTheFirstWindow) {
   ASSERT_TRUE(Form->Files().SaveExperimentFile(experiment.toStdString()));
   Form->NewExperimentClick();
   Form->StartedAgain(experiment);
-  EXPECT_EQ(Form->Experiment()->ExperimentFileName, experiment.toStdString());
+  ASSERT_TRUE(WaitUntil([&] { return Form->Experiment()->ExperimentFileName == experiment.toStdString(); }));
   EXPECT_EQ(Form->Experiment()->Blocks().size(), 1u);
   EXPECT_TRUE(User.Texts().empty());
   Form->StartedAgain(QString());
@@ -337,24 +342,139 @@ TEST(Settings, RoundTripWithTheValueNamesAndDefaultsWhenAbsent) {
   EXPECT_EQ(in.BlockDirectory, "/blocks");
 }
 
-TEST_F(MainWindow, FloatMovesStartAndStopToTheToolWindowAndClosingItBringsThemBack) {
+TEST_F(MainWindow, AfterFloatTheMenuAndTheShortcutsStillStartAndStopAndClosingTheToolWindowBringsTheButtonsBack) {
   WaitingExperiment();
-  Form->FloatClick();
-  EXPECT_FALSE(Form->Action("Start")->isVisible());
-  EXPECT_TRUE(Form->FloatingStartStop()->isVisible());
-  auto* floatStart = Form->findChild<QAction*>("FloatStart");
-  auto* floatStop = Form->findChild<QAction*>("FloatStop");
-  EXPECT_TRUE(floatStart->isEnabled());
-  EXPECT_FALSE(floatStop->isEnabled());
-  floatStart->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return Form->ExperimentRunning.load(); }));
-  EXPECT_FALSE(floatStart->isEnabled());
-  EXPECT_TRUE(floatStop->isEnabled());
-  floatStop->trigger();
+  ASSERT_TRUE(ClickToolButton(Form.get(), "Float"));
+  EXPECT_TRUE(WaitUntil([&] { return !ToolButtonOf(Form.get(), "StartButton")->isVisible(); }));
+  EXPECT_FALSE(ToolButtonOf(Form.get(), "StopButton")->isVisible());
+  ASSERT_TRUE(Form->FloatingStartStop()->isVisible());
+  // The tool window took the buttons, not the commands: the menu still has them.
+  QMenu* menu = OpenMenu(Form.get(), "Experiment");
+  ASSERT_NE(menu, nullptr);
+  QAction* start = MenuItem(menu, "Start");
+  QAction* stop = MenuItem(menu, "Stop");
+  ASSERT_TRUE(start && stop);
+  EXPECT_TRUE(start->isVisible() && start->isEnabled());
+  EXPECT_TRUE(stop->isVisible() && !stop->isEnabled());
+  menu->close();
+  // And the shortcuts work.
+  PressKey(Qt::Key_G, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return Form->ExperimentRunning.load() && Waiting->Executions.load() > 0; }));
+  EXPECT_FALSE(ToolButtonOf(Form->FloatingStartStop(), "FloatStart")->isEnabled());
+  EXPECT_TRUE(ToolButtonOf(Form->FloatingStartStop(), "FloatStop")->isEnabled());
+  PressKey(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
+  EXPECT_TRUE(Shown("Aborted"));
+  // The tool window's own buttons run the same commands.
+  User.Clear();
+  ASSERT_TRUE(ClickToolButton(Form->FloatingStartStop(), "FloatStart"));
+  ASSERT_TRUE(WaitUntil([&] { return Waiting->Executions.load() > 1; }));
+  ASSERT_TRUE(ClickToolButton(Form->FloatingStartStop(), "FloatStop"));
   ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
   Form->FloatingStartStop()->close();
-  EXPECT_TRUE(Form->Action("Start")->isVisible());
+  EXPECT_TRUE(WaitUntil([&] { return ToolButtonOf(Form.get(), "StartButton")->isVisible(); }));
   EXPECT_FALSE(Form->FloatingStartStop()->isVisible());
+}
+
+TEST_F(MainWindow, StatusField3ShowsTheLongHintOfTheButtonOrMenuItemUnderThePointer) {
+  StartBlock();
+  QToolButton* addOutput = ToolButtonOf(Form.get(), "AddOutput");
+  QTest::mouseMove(addOutput);
+  EXPECT_TRUE(WaitUntil([&] { return Form->StatusField(3) == "Add Output To Experiment"; })) << Form->StatusField(3).toStdString();
+  EXPECT_EQ(addOutput->toolTip(), "Add Output");
+  // A hint without a bar is its own long hint.
+  QTest::mouseMove(ToolButtonOf(Form.get(), "Open"));
+  EXPECT_TRUE(WaitUntil([&] { return Form->StatusField(3) == "Open an experiment"; })) << Form->StatusField(3).toStdString();
+  QMenu* menu = OpenMenu(Form.get(), "Experiment");
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseMove(menu, menu->actionGeometry(MenuItem(menu, "Start")).center());
+  EXPECT_TRUE(WaitUntil([&] { return Form->StatusField(3) == "Start the experiment"; })) << Form->StatusField(3).toStdString();
+  menu->close();
+}
+
+TEST_F(MainWindow, ClosingAModifiedExperimentWhoseSaveDidNotHappenLeavesTheProgramOpen) {
+  StartBlock();
+  ASSERT_EQ(Form->StatusField(2), "Modified");
+  // "Yes", then Cancel in Save As: nothing was saved, so nothing may close.
+  User.Answer(TAnswer::Yes);
+  FileAnswers << QString();
+  ASSERT_TRUE(ChooseMenuItem(Form.get(), {"File", "Exit"}));
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_EQ(Form->StatusField(2), "Modified");
+  EXPECT_TRUE(Form->Experiment()->HasBlocks());
+  // "Yes" and a file: saved, then closed.
+  User.Answer(TAnswer::Yes);
+  FileAnswers << Dir.filePath("kept.vke");
+  EXPECT_TRUE(Form->close());
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_TRUE(QFile::exists(Dir.filePath("kept.vke")));
+}
+
+TEST_F(MainWindow, NewAndAFailedReadLeaveNeitherTheOldBlockNameNorTheOldValues) {
+  auto showValue = [&] {
+    TBlock* block = StartBlock();
+    auto* singles = static_cast<TDataList*>(Form->Experiment()->DataSingleList);
+    TData* n = singles->CreateNamed(block, eatINTEGER, 1, "n");
+    n->ResetToInitialValue();
+    Form->ShowCurrentValue(n);
+    ASSERT_EQ(Form->StatusField(1), "Start Block");
+    ASSERT_EQ(Form->CurrentValueBox()->count(), 1);
+  };
+  showValue();
+  User.Answer(TAnswer::No); // the save prompt
+  ASSERT_TRUE(ChooseMenuItem(Form.get(), {"File", "New Experiment"}));
+  EXPECT_TRUE(Form->StatusField(1).isEmpty());
+  EXPECT_EQ(Form->CurrentValueBox()->count(), 0);
+
+  showValue();
+  const QString broken = Dir.filePath("broken.vke");
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an experiment");
+  }
+  FileAnswers << broken;
+  User.Answer(TAnswer::No);
+  User.Clear();
+  ASSERT_TRUE(ClickToolButton(Form.get(), "Open"));
+  ASSERT_EQ(User.Texts().size(), 2u); // the save prompt and the read error
+  EXPECT_FALSE(Form->Experiment()->HasBlocks());
+  EXPECT_TRUE(Form->StatusField(1).isEmpty());
+  EXPECT_EQ(Form->CurrentValueBox()->count(), 0);
+}
+
+TEST_F(MainWindow, SaveAsStartsInTheFolderOfTheOpenFile) {
+  StartBlock();
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("elsewhere"));
+  const QString first = Dir.filePath("elsewhere/first.vke");
+  FileAnswers << first << QString();
+  ASSERT_TRUE(ChooseMenuItem(Form.get(), {"File", "Save As"}));
+  ASSERT_TRUE(QFile::exists(first));
+  ASSERT_TRUE(ChooseMenuItem(Form.get(), {"File", "Save As"}));
+  ASSERT_EQ(SaveStarts.size(), 2);
+  EXPECT_EQ(QFileInfo(SaveStarts[1]).absolutePath(), QFileInfo(first).absolutePath());
+}
+
+TEST_F(MainWindow, ShrinkLeavesOnlyTheMenuAndTheToolBarsAndRestoreBringsTheWindowBack) {
+  QApplication::processEvents();
+  const int before = Form->height();
+  ASSERT_TRUE(ClickToolButton(Form.get(), "Shrink"));
+  const int bars = Form->menuBar()->height() + Form->findChild<QToolBar*>("Controls")->height() +
+                   Form->findChild<QToolBar*>("Commands")->height();
+  EXPECT_TRUE(WaitUntil([&] { return Form->height() <= bars + 16; }, 3000)) << Form->height() << " for " << bars;
+  EXPECT_EQ(ToolButtonOf(Form.get(), "Shrink")->toolTip(), "Restore VORK Main View");
+  ASSERT_TRUE(ClickToolButton(Form.get(), "Shrink"));
+  EXPECT_TRUE(WaitUntil([&] { return Form->height() == before; }, 3000)) << Form->height() << " for " << before;
+}
+
+TEST(StartUp, TheRegionalNoteSaysOnlyWhatDiffersAndNothingForAPeriod) {
+  EXPECT_TRUE(gui::RegionalSettingsNote(QLocale::c()).isEmpty());
+  EXPECT_TRUE(gui::RegionalSettingsNote(QLocale(QLocale::English, QLocale::UnitedStates)).isEmpty());
+  const QString german = gui::RegionalSettingsNote(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_TRUE(german.contains("\",\"")) << german.toStdString();
+  EXPECT_TRUE(german.contains("type 1.5, not 1,5")) << german.toStdString();
+  // The core reads files without the locale: no claim that they cannot be read.
+  EXPECT_FALSE(german.contains("not be able to read")) << german.toStdString();
 }
 
 TEST_F(MainWindow, DeleteInTheExperimentViewNeedsThePointerOnTheSelectedNode) {
@@ -424,13 +544,61 @@ TEST_F(Popups, TheExperimentViewPopUpFollowsTheNodeKindAndTheRunState) {
   EXPECT_TRUE(onBlank.contains("+Send And Read"));
   EXPECT_FALSE(onBlank.contains("+Delete"));
 
-  Form->Action("Start")->trigger();
+  ASSERT_TRUE(ClickToolButton(Form.get(), "StartButton"));
   ASSERT_TRUE(WaitUntil([&] { return command->Executions.load() > 0; }));
   const QStringList running = RightClick(block->AExpNode);
   EXPECT_TRUE(running.contains("-Delete"));
   EXPECT_TRUE(running.contains("-Add Script..."));
-  Form->Action("Stop")->trigger();
+  ASSERT_TRUE(ClickToolButton(Form.get(), "StopButton"));
   ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy(); }));
+}
+
+TEST_F(Popups, AddBlockFromTheEditorPopUpPlacesTheBoxWhereTheUserRightClicked) {
+  gui::TDrawBlockEditor* editor = Form->BlockEditor();
+  QApplication::processEvents();
+  const QPoint at(150, 120);
+  bool chosen = false;
+  auto* poll = new QTimer(Form.get());
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, Form.get(), [poll, &chosen] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    poll->stop();
+    poll->deleteLater();
+    QAction* add = MenuItem(menu, "Add Block");
+    if (!add) {
+      menu->close();
+      return;
+    }
+    // The pointer travels to the item, as the user's does.
+    const QPoint item = menu->actionGeometry(add).center();
+    QCursor::setPos(menu->mapToGlobal(item));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item);
+    chosen = true;
+  });
+  poll->start();
+  QTest::mousePress(editor, Qt::RightButton, {}, at);
+  ASSERT_TRUE(chosen);
+  ASSERT_EQ(Form->Experiment()->Blocks().size(), 1u);
+  const TDrawBlock* box = Form->Experiment()->Blocks().front()->DrawBlock();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(QPoint(box->X, box->Y), at);
+}
+
+} // namespace
+} // namespace vork::test
+
+#include "Screenshots.h"
+
+namespace vork::test {
+namespace {
+
+TEST(Screenshots, EveryPictureShowsItsDialogAndNotAMessageInItsPlace) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  EXPECT_EQ(gui::TakeScreenshots(folder.path(), QString()), 0);
+  for (const char* name : {"main-window", "calculator", "increment", "if-then", "floating-start-stop"})
+    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(QString::fromLatin1(name) + ".png"))) << name;
 }
 
 } // namespace

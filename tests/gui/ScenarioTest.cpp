@@ -59,7 +59,7 @@ protected:
     gui::TVORKFormOptions options;
     options.SettingsFile = Dir.filePath("settings.ini");
     options.UI = &User;
-    options.FileDialog = [this](bool, const QString&) { return Dir.filePath("scenario.vke"); };
+    options.FileDialog = [this](bool, const QString&, const QString&) { return Dir.filePath("scenario.vke"); };
     Form = std::make_unique<gui::TVORKForm>(options);
     Form->Initialise();
     Form->resize(1200, 800);
