@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -59,8 +60,13 @@ TConditionPartWidget::TConditionPartWidget(QWidget* parent) : QWidget(parent) {
   grid->addWidget(is, 0, 3);
   grid->addWidget(FCompare, 0, 4);
   grid->addWidget(to, 0, 5);
-  grid->addWidget(FVariableButton, 1, 1);
-  grid->addWidget(FConstantButton, 1, 2);
+  // The two choices side by side under the first variable, so that the index column stays
+  // narrow and "is" follows the variable.
+  auto* choice = new QHBoxLayout;
+  choice->addWidget(FVariableButton);
+  choice->addWidget(FConstantButton);
+  choice->addStretch();
+  grid->addLayout(choice, 1, 1, 1, 2);
   grid->addWidget(FVariable2, 2, 1);
   grid->addWidget(FIndex2, 2, 2);
   grid->addWidget(FConstant, 2, 1, 1, 2); // in place of the second variable
