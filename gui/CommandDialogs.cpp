@@ -1,13 +1,16 @@
 #include "CommandDialogs.h"
 
 #include "CalculateScriptForm.h"
+#include "ConcatenateScriptForm.h"
 #include "FlowForms.h"
 #include "IncrementForm.h"
 #include "dialogs/CalculatorPresenter.h"
+#include "dialogs/ConcatenatePresenter.h"
 #include "dialogs/IncrementPresenter.h"
 #include "experiment/Experiment.h"
 #include "scripts/CalculateScript.h"
 #include "scripts/CommentScript.h"
+#include "scripts/ConcatenateScript.h"
 #include "scripts/DecScript.h"
 #include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
@@ -69,6 +72,9 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
                                 : presenter.ExecuteAdd(experiment, form);
     return Outcome(result);
   }
+  case CONCATENATE:
+    return Simple<TConcatenatePresenter, TConcatenateScript, TConcatenateScriptForm>(parent, experiment, existing,
+                                                                                      "ConcatenateScriptForm");
   case WAIT: return Simple<TWaitPresenter, TWaitScript, TTextForm>(parent, experiment, existing, "TextForm");
   case LABEL: return Simple<TLabelPresenter, TLabelScript, TTextForm>(parent, experiment, existing, "TextForm");
   case COMMENT: return Simple<TCommentPresenter, TCommentScript, TTextForm>(parent, experiment, existing, "TextForm");
