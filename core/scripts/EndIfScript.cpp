@@ -78,7 +78,8 @@ void TEndIfScript::ReadScript(TReadFile& reader) {
 
   TIfThenScript* owner = nullptr;
   TElseScript* other = nullptr;
-  for (TTreeNode* n = AExpNode->Parent()->GetFirstChild(); n && n != AExpNode; n = n->GetNextSibling()) {
+  // Back from here: the If and the Else come shortly before, however wide the block is.
+  for (TTreeNode* n = AExpNode->GetPrevSibling(); n; n = n->GetPrevSibling()) {
     TScript* s = TScript::FromNode(n);
     if (!s) continue;
     if (!owner && s->PreadscriptID == ifID && s->GetScriptType() == IFTHEN)

@@ -31,8 +31,19 @@ void AdoptSiblingsBetween(TTreeNode* first, TTreeNode* last) {
   VORK_ASSERT(!"the closing command does not follow its container");
 }
 
-TScript* FindReadScript(TTreeNode* parent, std::int32_t id, TTreeNodes& nodes) {
+TScript* FindReadScript(TTreeNode* parent, std::int32_t id, TTreeNodes& nodes, const TTreeNode* near) {
   if (id < 0) return nullptr;
+  auto readAs = [id](const TTreeNode* n) {
+    TScript* s = TScript::FromNode(n);
+    return s && s->PreadscriptID == id ? s : nullptr;
+  };
+  if (near && near->Parent() == parent) {
+    for (const TTreeNode* n = near; n; n = n->GetPrevSibling())
+      if (TScript* s = readAs(n)) return s;
+    for (const TTreeNode* n = near->GetNextSibling(); n; n = n->GetNextSibling())
+      if (TScript* s = readAs(n)) return s;
+    return nullptr;
+  }
   TTreeNode* n = parent ? parent->GetFirstChild() : nodes.GetFirstNode();
   for (; n; n = n->GetNextSibling())
     if (TScript* s = TScript::FromNode(n); s && s->PreadscriptID == id) return s;

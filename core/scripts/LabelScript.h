@@ -39,7 +39,9 @@ void MoveChildrenBefore(TTreeNode* container, TTreeNode* before);
 // last children, in order.
 void AdoptSiblingsBetween(TTreeNode* first, TTreeNode* last);
 // The command among `parent`'s children (top-level node list when null) whose read id is `id`.
-TScript* FindReadScript(TTreeNode* parent, std::int32_t id, TTreeNodes& nodes);
+// With `near` (one of those children), the search starts there and goes back first, then
+// forward: a partner is read a few commands before its closer, and blocks can be wide.
+TScript* FindReadScript(TTreeNode* parent, std::int32_t id, TTreeNodes& nodes, const TTreeNode* near = nullptr);
 
 class TLabelScript : public TScript, public TChildKeeper {
 public:

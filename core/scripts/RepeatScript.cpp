@@ -12,7 +12,7 @@ namespace vork {
 bool AttachLoopFromFile(TLoopCloser& closer, std::int32_t labelID) {
   TScript& self = closer.CloserScript();
   TTreeNode* parent = self.AExpNode->Parent();
-  TScript* found = FindReadScript(parent, labelID, self.AExpNode->Owner());
+  TScript* found = FindReadScript(parent, labelID, self.AExpNode->Owner(), self.AExpNode);
   auto* label = dynamic_cast<TLabelScript*>(found);
   // The Label must come before its closer among the same siblings and close no other loop.
   if (!label || label->HasRepeat() || label->AExpNode->Index() >= self.AExpNode->Index()) return false;
@@ -108,7 +108,7 @@ void TRepeatScript::ReadScript(TReadFile& reader) {
   TScript::ReadScript(reader);
   // A missing Label is reported by VerifyRead; a command that is not a Label, or a Label
   // that already closes another loop, is a broken file.
-  TScript* found = FindReadScript(AExpNode->Parent(), labelID, AExpNode->Owner());
+  TScript* found = FindReadScript(AExpNode->Parent(), labelID, AExpNode->Owner(), AExpNode);
   if (!found) return;
   if (!AttachLoopFromFile(*this, labelID)) throw EReadError("Label not defined for repeatscript..aborting read");
 }
