@@ -221,18 +221,6 @@ int TakeScreenshots(const QString& folder, const QString& file) {
       },
       [&] { form.CommandEntry("Increment"); });
 
-  // Concatenate stores into a text variable of the current block.
-  TBlock* current = form.Experiment()->Blocks().front();
-  form.Experiment()->SelectBlock(current->AExpNode);
-  if (!form.Experiment()->DataSingleList->FindByName("Command"))
-    static_cast<TDataList*>(form.Experiment()->DataSingleList)->CreateNamed(current, eatSTRING, 1, "Command");
-  modal(
-      "concatenate",
-      [](QWidget* dialog) {
-        if (auto* edit = dialog->findChild<QLineEdit*>("ConcatenateEdit")) edit->setText("FREQ {Count} MHZ");
-      },
-      [&] { form.CommandEntry("Concatenate"); });
-
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");
   form.FloatClick();

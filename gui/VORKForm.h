@@ -45,6 +45,7 @@ class TDataForm;
 class TChangeVarForm;
 class TExperimentDragHandler;
 class TFileRequests;
+class TDevicePanel;
 struct TCommandEntry;
 struct TMenuEntry;
 
@@ -137,6 +138,11 @@ public:
   TDataForm* DataForm() const { return FDataForm; }
   TChangeVarForm* ChangeVarForm() const { return FChangeVarForm; }
   TEditBlockForm* EditBlockForm() const { return FEditBlockForm; }
+  // The device panel owns the device list; it takes over the panel's widgets and actions.
+  TDevicePanel* Devices() const { return FDevices; }
+  TDeviceList* DeviceList() override;
+  bool HasDevices() const override;
+  void ClearDevices() override;
 
   // A feature later versions of this program add: says so.
   void NotAvailable(const QString& feature);
@@ -198,6 +204,7 @@ private:
   TNodeView* FAttributeView = nullptr;
   std::unique_ptr<TExperimentDragHandler> FDragHandler;
   TFileRequests* FRequests = nullptr;
+  TDevicePanel* FDevices = nullptr;
   // The main tool bar's Start and Stop buttons; Float hides these, never the commands
   // themselves, which the Experiment menu and the shortcuts keep.
   QAction* FStartButton = nullptr;

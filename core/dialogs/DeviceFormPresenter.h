@@ -28,6 +28,7 @@ public:
 
   std::string Caption() const { return "Add or Edit a Device"; }
   TMode Mode() const { return FMode; }
+  TDeviceList& List() const { return *FList; }
   TDevice* Editing() const { return FEditing; }
   bool Running() const;
   // OK, the terminator lists and "Change Icon" are off while an experiment runs; "Change

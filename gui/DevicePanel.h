@@ -1,0 +1,64 @@
+#pragma once
+// The device panel of the main window ("Experiment Devices"): the list of devices with their
+// icons, its pop-up, the device tool bar and the device items of the File menu, dropped .dev
+// and .dcg files, the device dialog and the two placement dialogs ("Device Address Occupied",
+// "Reassign Device To..."). It owns the window's device list and takes over the panel's
+// widgets and actions, which the window creates.
+
+#include "devices/DeviceList.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QMenu;
+class QTreeWidget;
+
+namespace vork::gui {
+
+class TDeviceForm;
+class TVORKForm;
+
+class TDevicePanel : public QObject, public TDevicePlacementView {
+  Q_OBJECT
+public:
+  explicit TDevicePanel(TVORKForm& form);
+  ~TDevicePanel() override;
+
+  TDeviceList& List() { return *FList; }
+  TDeviceForm& DeviceForm() { return *FDeviceForm; }
+  QTreeWidget* View() const { return FView; }
+  TDevice* Selected() const;
+
+  // The commands, as the menus, buttons and pop-up call them.
+  void AddDevice();
+  void EditDevice(TDevice& device);
+  void OpenDevice();
+  bool OpenDeviceFile(const QString& path);
+  void SaveDevice(TDevice& device, bool as);
+  void OpenConfiguration();
+  bool OpenConfigurationFile(const QString& path);
+  void SaveConfiguration();
+  // Shows the pop-up for the device (or none) at a point of the list.
+  void ShowPopup(QPoint pos);
+  void Refresh();
+
+  // TDevicePlacementView
+  TOccupiedChoice DeviceOccupied(const std::string& channelName, const std::string& usedBy,
+                                 bool& transferScripts) override;
+  THolderDevice* ReassignDevice(TReassignPresenter& presenter) override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void TakeOver();
+  std::string DeviceFolder() const;
+
+  TVORKForm* FForm;
+  std::unique_ptr<TDeviceList> FList;
+  QTreeWidget* FView = nullptr;
+  TDeviceForm* FDeviceForm = nullptr;
+};
+
+} // namespace vork::gui
