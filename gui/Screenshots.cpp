@@ -7,6 +7,8 @@
 
 #include "ChangeVarForm.h"
 #include "DataForm.h"
+#include "DeviceForm.h"
+#include "DevicePanel.h"
 #include "DrawBlockEditor.h"
 #include "EditBlockForm.h"
 #include "NodeView.h"
@@ -14,6 +16,8 @@
 #include "QtText.h"
 #include "TreeModel.h"
 #include "VORKForm.h"
+#include "devices/CoreDevice.h"
+#include "devices/Device.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -33,6 +37,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidget>
 
 namespace vork::gui {
 
@@ -220,6 +225,35 @@ int TakeScreenshots(const QString& folder, const QString& file) {
         if (auto* edit = dialog->findChild<QLineEdit*>("IncEdit")) edit->setText("1");
       },
       [&] { form.CommandEntry("Increment"); });
+
+  // Concatenate stores into a text variable of the current block.
+  TBlock* current = form.Experiment()->Blocks().front();
+  form.Experiment()->SelectBlock(current->AExpNode);
+  if (!form.Experiment()->DataSingleList->FindByName("Command"))
+    static_cast<TDataList*>(form.Experiment()->DataSingleList)->CreateNamed(current, eatSTRING, 1, "Command");
+  modal(
+      "concatenate",
+      [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("ConcatenateEdit")) edit->setText("FREQ {Count} MHZ");
+      },
+      [&] { form.CommandEntry("Concatenate"); });
+
+  // The device panel with two socket instruments, and the device dialog editing one.
+  TDeviceList& devices = form.Devices()->List();
+  for (auto [name, port] : {std::pair{"Bench meter", 5025}, std::pair{"Power supply", 5026}}) {
+    TDevice* d = devices.NewDevice();
+    d->CoreDevice().DeviceName = name;
+    d->CoreDevice().SendTerm1 = d->CoreDevice().ReadTerm1 = 10;
+    d->MoveToHolder(devices.Tree().SocketHolder("127.0.0.1", port));
+    d->UpdateListItem();
+  }
+  shot(form.Devices()->View()->parentWidget(), "device-panel");
+  TDeviceForm& deviceForm = form.Devices()->DeviceForm();
+  deviceForm.Presenter().ShowEdit(*devices.Devices().front());
+  deviceForm.Preview();
+  shot(&deviceForm, "device-dialog");
+  deviceForm.Presenter().Hide();
+  deviceForm.hide();
 
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");
