@@ -616,3 +616,34 @@ TEST_F(DeviceFileTest, TheReportListsEveryDeviceInOrder) {
 
 } // namespace
 } // namespace vork
+
+namespace vork {
+namespace {
+
+// The fuzzers' seeds are good files: each reads without a question and writes back the same.
+TEST_F(DeviceFileTest, TheFuzzSeedsAreGoodFiles) {
+  const fs::path seeds = VORK_DEVICE_SEEDS_DIR;
+  TDeviceHost host;
+  TExperimentFiles files(host);
+  ASSERT_TRUE(files.ReadExperimentFile((seeds / "bench.vke").string())) << testing::PrintToString(host.User.Texts());
+  EXPECT_EQ(host.Devices.Devices().size(), 5u);
+  fs::create_directories(Dir / "a");
+  // The seed is the example with devices added, and keeps the example's name.
+  ASSERT_TRUE(files.SaveExperimentFile((Dir / "a" / "flow-demo.vke").string()));
+  EXPECT_EQ(Bytes(Dir / "a" / "flow-demo.vke"), Bytes(seeds / "bench.vke"));
+  host.Devices.ClearAll(false);
+  ASSERT_TRUE(host.Devices.LoadConfiguration((seeds / "bench.dcg").string()));
+  ASSERT_TRUE(host.Devices.SaveConfiguration((Dir / "bench.dcg").string()));
+  EXPECT_EQ(Bytes(Dir / "bench.dcg"), Bytes(seeds / "bench.dcg"));
+  TDevice* meter = host.Devices.LoadDeviceFile((seeds / "meter.dev").string());
+  ASSERT_EQ(meter, nullptr); // COM1 is taken by the configuration's meter: the scripted Skip
+  host.Devices.ClearAll(false);
+  meter = host.Devices.LoadDeviceFile((seeds / "meter.dev").string());
+  ASSERT_NE(meter, nullptr);
+  ASSERT_TRUE(host.Devices.SaveDeviceFile(*meter, (Dir / "meter.dev").string()));
+  EXPECT_EQ(Bytes(Dir / "meter.dev"), Bytes(seeds / "meter.dev"));
+  EXPECT_TRUE(host.User.Texts().empty());
+}
+
+} // namespace
+} // namespace vork
