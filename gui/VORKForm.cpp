@@ -6,7 +6,6 @@
 #include "CommandDialogs.h"
 #include "CommandEntries.h"
 #include "DrawBlockEditor.h"
-#include "DevicePanel.h"
 #include "DroppedFiles.h"
 #include "EditBlockForm.h"
 #include "FileRequests.h"
@@ -40,6 +39,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -156,7 +156,6 @@ TVORKForm::TVORKForm(TVORKFormOptions options)
   BuildMenus();
   BuildToolBars();
   BuildStatusBar();
-  FDevices = new TDevicePanel(*this);
   FRequests = new TFileRequests(
       [this] {
         return !FClosed && !FInFileCall && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
@@ -453,11 +452,15 @@ void TVORKForm::BuildPanes() {
     QMenu menu(this);
     menu.addAction("Clear", FCurrentValueBox, &QListWidget::clear);
     menu.addAction("Save", this, [this] {
-      const QString file = QFileDialog::getSaveFileName(this, "Save", QString(), "Text (*.txt)");
-      if (file.isEmpty()) return;
-      QFile out(file.endsWith(".txt", Qt::CaseInsensitive) ? file : file + ".txt");
-      if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return;
-      for (int i = 0; i < FCurrentValueBox->count(); ++i) out.write(FCurrentValueBox->item(i)->text().toUtf8() + "\n");
+      std::string path;
+      if (!AskSaveFileName("Text (*.txt) | *.txt", "txt", std::string(), std::string(), path)) return;
+      // Written beside the file and put in its place only when complete; the lines are text,
+      // so Windows-1252 like every text file of the program. A failure is said, not hidden.
+      QSaveFile out(PathToQ(path));
+      bool ok = out.open(QIODevice::WriteOnly);
+      for (int i = 0; ok && i < FCurrentValueBox->count(); ++i)
+        ok = out.write(QByteArray::fromStdString(FromQ(FCurrentValueBox->item(i)->text()) + "\n")) >= 0;
+      if (!ok || !out.commit()) UI().Message("Error writing to file:" + FromQ(out.errorString()));
     });
     menu.addAction("Hide", this, [this] { ShowCurrentValueBox(false); });
     menu.exec(FCurrentValueBox->mapToGlobal(p));
@@ -1214,12 +1217,6 @@ void TVORKForm::ShowEditorPopup(QPoint globalPos) {
   if (!menu.isEmpty()) menu.exec(globalPos);
 }
 
-TDeviceList* TVORKForm::DeviceList() { return FDevices ? &FDevices->List() : nullptr; }
-bool TVORKForm::HasDevices() const { return FDevices && !FDevices->List().IsEmpty(); }
-void TVORKForm::ClearDevices() {
-  if (FDevices) FDevices->List().ClearAll(false);
-}
-
 void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     switch (DroppedFileKind(PathFromQ(path))) {
@@ -1234,8 +1231,8 @@ void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
       if (!Running() && FFiles->ReadBlockFile(PathFromQ(path), 0, 0)) Pdrawblockeditor->Draw();
       break;
     case TDroppedFileKind::Output: NotAvailable("Output windows"); break;
-    case TDroppedFileKind::Device: FDevices->OpenDeviceFile(path); break;
-    case TDroppedFileKind::DeviceConfiguration: FDevices->OpenConfigurationFile(path); break;
+    case TDroppedFileKind::Device: NotAvailable("Devices"); break;
+    case TDroppedFileKind::DeviceConfiguration: NotAvailable("Devices"); break;
     case TDroppedFileKind::Other: break;
     }
   }

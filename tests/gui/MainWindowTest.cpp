@@ -603,3 +603,44 @@ TEST(Screenshots, EveryPictureShowsItsDialogAndNotAMessageInItsPlace) {
 
 } // namespace
 } // namespace vork::test
+
+namespace vork::test {
+namespace {
+
+TEST_F(MainWindow, TheCurrentValueBoxSavesItsLinesAsTextAndSaysWhenItCannot) {
+  TBlock* block = StartBlock();
+  auto* singles = static_cast<TDataList*>(Form->Experiment()->DataSingleList);
+  TData* n = singles->CreateNamed(block, eatINTEGER, 1, "n");
+  n->ResetToInitialValue();
+  Form->ShowCurrentValue(n);
+  QListWidget* box = Form->CurrentValueBox();
+  box->item(0)->setText(box->item(0)->text() + QStringLiteral(" \u00b5V")); // a character of Windows-1252
+  auto save = [&](const QString& path) {
+    FileAnswers << path;
+    auto* poll = new QTimer(Form.get());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, Form.get(), [poll] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll->stop();
+      poll->deleteLater();
+      QAction* item = MenuItem(menu, "Save");
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    });
+    poll->start();
+    QApplication::processEvents();
+    emit box->customContextMenuRequested(box->visualItemRect(box->item(0)).center());
+  };
+  const QString file = Dir.filePath("values.txt");
+  save(file);
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), QByteArray::fromStdString(n->DisplayText() + " " + n->GetValueString() + " \xb5V\n"));
+  User.Clear();
+  save(Dir.filePath("no such folder/values.txt"));
+  ASSERT_EQ(User.Texts().size(), 1u);
+  EXPECT_EQ(User.Texts()[0].rfind("Error writing to file:", 0), 0u) << User.Texts()[0];
+}
+
+} // namespace
+} // namespace vork::test
