@@ -188,9 +188,10 @@ void TOutputList::WriteUsedByBlock(TWriteFile& writer) {
 }
 
 void TOutputList::ReadAll(TReadFile& reader) {
-  const std::int32_t count = reader.ReadInt32();
+  std::int32_t count = 0;
   std::vector<TOutput*> made;
   try {
+    count = reader.ReadInt32();
     // Each output is made as its record is read, so a count no file can hold costs nothing.
     for (std::int32_t i = 0; i < count; ++i) {
       TOutput* output = CreateOnNode<TOutput>(Pexpowner->AttributeView().AddChild(AExpAttNode, "output"), *Pexpowner);

@@ -350,6 +350,14 @@ TEST_F(OutputTest, BadOutputRecordsAreRefusedAndLeaveNoOutput) {
     }
     EXPECT_EQ(Outputs().OutputCount(), 0);
   }
+  // A section cut inside its count is the same error.
+  TReadFile cut = TReadFile::FromBytes(std::string("\x01\x00", 2));
+  try {
+    Outputs().ReadAll(cut);
+    ADD_FAILURE() << "accepted";
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "Error opening output.");
+  }
   // The record itself is sound.
   TReadFile reader = TReadFile::FromBytes(Section(Dir, {}));
   reader.SetVersion("VORK 1.5");
