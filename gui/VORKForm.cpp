@@ -6,6 +6,7 @@
 #include "CommandDialogs.h"
 #include "CommandEntries.h"
 #include "DrawBlockEditor.h"
+#include "DevicePanel.h"
 #include "DroppedFiles.h"
 #include "EditBlockForm.h"
 #include "FileRequests.h"
@@ -156,6 +157,7 @@ TVORKForm::TVORKForm(TVORKFormOptions options)
   BuildMenus();
   BuildToolBars();
   BuildStatusBar();
+  FDevices = new TDevicePanel(*this);
   FRequests = new TFileRequests(
       [this] {
         return !FClosed && !FInFileCall && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
@@ -1217,6 +1219,12 @@ void TVORKForm::ShowEditorPopup(QPoint globalPos) {
   if (!menu.isEmpty()) menu.exec(globalPos);
 }
 
+TDeviceList* TVORKForm::DeviceList() { return FDevices ? &FDevices->List() : nullptr; }
+bool TVORKForm::HasDevices() const { return FDevices && !FDevices->List().IsEmpty(); }
+void TVORKForm::ClearDevices() {
+  if (FDevices) FDevices->List().ClearAll(false);
+}
+
 void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     switch (DroppedFileKind(PathFromQ(path))) {
@@ -1231,8 +1239,8 @@ void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
       if (!Running() && FFiles->ReadBlockFile(PathFromQ(path), 0, 0)) Pdrawblockeditor->Draw();
       break;
     case TDroppedFileKind::Output: NotAvailable("Output windows"); break;
-    case TDroppedFileKind::Device: NotAvailable("Devices"); break;
-    case TDroppedFileKind::DeviceConfiguration: NotAvailable("Devices"); break;
+    case TDroppedFileKind::Device: FDevices->OpenDeviceFile(path); break;
+    case TDroppedFileKind::DeviceConfiguration: FDevices->OpenConfigurationFile(path); break;
     case TDroppedFileKind::Other: break;
     }
   }
