@@ -1,6 +1,8 @@
 #include "run/ExperimentThread.h"
 
 #include "base/Errors.h"
+#include "communication/RunHooks.h"
+#include "communication/StopSignal.h"
 #include "experiment/Block.h"
 #include "experiment/ExperimentHost.h"
 #include "run/RunController.h"
@@ -27,6 +29,8 @@ void TExperimentThread::Terminate() {
     FTerminated = true;
   }
   FSleepWake.notify_all();
+  // A command may be blocked inside an instrument transfer rather than in a Wait.
+  StopChannelTransfers();
 }
 
 bool TExperimentThread::SleepUnlessTerminated(long milliseconds) {
@@ -88,6 +92,10 @@ void TExperimentThread::Execute() {
       } else {
         RunMessage = "Experiment Complete";
       }
+    } catch (const ETransferStopped&) {
+      // Stop ended a transfer: the run was stopped, nothing failed.
+      RunMessage = "Aborted";
+      outcome = TRunOutcome::Aborted;
     } catch (const EExperimentError& e) {
       RunMessage = e.Message;
       outcome = TRunOutcome::Error;

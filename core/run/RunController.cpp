@@ -1,6 +1,7 @@
 #include "run/RunController.h"
 
 #include "base/Assert.h"
+#include "communication/RunHooks.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentHost.h"
@@ -42,6 +43,8 @@ void TRunController::StartButtonClick() {
   if (Pexperiment->PrepareRun(*FThread)) {
     FOutcome = TRunOutcome::None;
     FMessage.clear();
+    // Clears an earlier run's Stop and lets own boards be initialised again at first use.
+    StartChannelRun();
     try {
       FThread->Resume();
       return;

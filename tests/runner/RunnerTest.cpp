@@ -1,6 +1,7 @@
 #include "HeadlessHost.h"
 #include "base/Assert.h"
 #include "base/Errors.h"
+#include "communication/StopSignal.h"
 #include "TestScript.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -120,6 +121,22 @@ TEST_F(RunTest, StopEndsALongWaitAndASecondStartIsIgnored) {
   FinishRun();
   EXPECT_EQ(wait->Executions, 1);
   EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{"Aborted"});
+}
+
+TEST_F(RunTest, StopEndsAnInstrumentTransferAndTheNextRunWaitsAgain) {
+  TBlock* b = AddBlock("b");
+  TTestScript* transfer = AddTestScript(*b, TAction::Transfer, "transfer");
+  transfer->WaitMilliseconds = 600000;
+  for (int run = 1; run <= 2; ++run) {
+    Run.StartButtonClick();
+    Until([&] { return transfer->Executions == run && Host.ExperimentRunning; });
+    // The second run must not inherit the first run's Stop.
+    EXPECT_FALSE(TStopSignal::Run().Raised());
+    Run.StopButtonClick();
+    FinishRun();
+    EXPECT_EQ(Run.LastOutcome(), TRunOutcome::Aborted);
+    EXPECT_EQ(Host.User.Texts().back(), "Aborted");
+  }
 }
 
 TEST_F(RunTest, MainThreadCommandsRunOnTheMainThread) {

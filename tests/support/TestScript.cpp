@@ -1,6 +1,7 @@
 #include "TestScript.h"
 
 #include "base/Errors.h"
+#include "communication/StopSignal.h"
 #include "experiment/Experiment.h"
 #include "scripts/BlankScript.h"
 
@@ -15,6 +16,9 @@ TScript* TTestScript::Execute() {
   case TAction::OnMainThread: break;
   case TAction::Throw: throw EExperimentError(Text);
   case TAction::Wait: Experiment().SleepUnlessStopped(WaitMilliseconds); break;
+  case TAction::Transfer:
+    if (TStopSignal::Run().SleepFor(static_cast<int>(WaitMilliseconds))) throw ETransferStopped();
+    break;
   }
   return Pnextscript;
 }

@@ -13,7 +13,8 @@ namespace vork::test {
 
 class TTestScript : public TScript {
 public:
-  enum class TAction { Count, Throw, Wait, OnMainThread };
+  // Transfer blocks the way an instrument transfer does: on the run's stop signal.
+  enum class TAction { Count, Throw, Wait, OnMainThread, Transfer };
 
   TTestScript(TTreeNode* node, TBlock* block, TAction action, std::string text)
       : TScript(node, block), Action(action), Text(std::move(text)) {
