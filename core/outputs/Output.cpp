@@ -93,6 +93,42 @@ int TOutput::IndexOfPlotScript(const TPlotScript* script) const {
   return it == Pplotscriptlist.end() ? -1 : static_cast<int>(it - Pplotscriptlist.begin());
 }
 
+std::vector<std::string> TOutput::PlotsOutsideChannels(std::int32_t count) const {
+  std::vector<std::string> texts;
+  for (TPlotScript* plot : Pplotscriptlist)
+    if (!plot->PlotIndex().ValidFor(count)) texts.push_back(plot->GetText());
+  return texts;
+}
+
+void TOutput::ChangeKind(TExpAttType kind) {
+  if (kind == Poutputtype || !IsOutputKind(kind)) return;
+  std::unique_ptr<TOutputForm> old = std::move(Poutputform);
+  Poutputtype = kind;
+  AExpAttNode->ImageIndex = OutputImageIndex(kind);
+  if (!IsMultiChannel(kind)) NumberOfChannels = 1;
+  if (old)
+    if (TOutputForm* form = OutputForm()) {
+      form->Notation = old->Notation;
+      form->Decimals = old->Decimals;
+    }
+  for (TPlotScript* plot : Pplotscriptlist) {
+    if (IsMultiChannel(kind)) {
+      if (!plot->AVariableX && !plot->UseCounter) plot->UseCounter = true;
+    } else {
+      plot->PlotIndex().SetFixedIndex(0);
+    }
+    plot->RefreshNodeText();
+  }
+}
+
+void TOutput::SetChannels(std::int32_t count) {
+  const std::vector<TPlotScript*> plots = Pplotscriptlist;
+  for (TPlotScript* plot : plots)
+    if (!plot->PlotIndex().ValidFor(count)) plot->Destroy();
+  if (Poutputform) Poutputform->SetNumberOfChannels(count);
+  NumberOfChannels = count;
+}
+
 void TOutput::Write(TWriteFile& writer) {
   TOutputForm* form = OutputForm();
   if (!form) throw EFilerError("Cannot write an output of kind " + std::to_string(Poutputtype));

@@ -43,6 +43,15 @@ public:
   int IndexOfPlotScript(const TPlotScript* script) const;
   const std::vector<TPlotScript*>& PlotScripts() const { return Pplotscriptlist; }
 
+  // The texts of the Plot commands whose channel would not exist with count channels.
+  std::vector<std::string> PlotsOutsideChannels(std::int32_t count) const;
+  // A new kind (the users have accepted it): the window is replaced by one of the new kind
+  // that keeps the number format; a graph or table plots commands without an X against the
+  // counter, a text or big number puts every command on channel 0.
+  void ChangeKind(TExpAttType kind);
+  // A new channel count: the Plot commands on channels that go are deleted.
+  void SetChannels(std::int32_t count);
+
   // The output record.
   void Write(TWriteFile& writer);
   // Reads the record into an output made for reading. Throws EReadError on any fault; the
