@@ -1,5 +1,6 @@
 #include "DevicePanel.h"
 
+#include "AddDeviceScriptsForm.h"
 #include "DeviceForm.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
@@ -97,6 +98,7 @@ TDevicePanel::TDevicePanel(TVORKForm& form) : QObject(&form), FForm(&form) {
   FList->BuildTree();
   FList->Changed = [this] { Refresh(); };
   FDeviceForm = new TDeviceForm(*FList, &form);
+  FCommandForm = new TAddDeviceScriptsForm(form, &form);
   TakeOver();
 }
 
@@ -161,6 +163,10 @@ void TDevicePanel::AddDevice() {
 
 void TDevicePanel::EditDevice(TDevice& device) { FDeviceForm->ShowEdit(device); }
 
+void TDevicePanel::EditCommands(TDevice& device) {
+  if (FCommandForm->Execute(device.CoreDevice()) == QDialog::Accepted) Refresh();
+}
+
 void TDevicePanel::OpenDevice() {
   std::string path;
   if (!FForm->AskOpenFileName(kDeviceFilter, "dev", DeviceFolder(), path)) return;
@@ -210,7 +216,7 @@ void TDevicePanel::ShowPopup(QPoint pos) {
     menu.addAction("Open Device Configuration", this, [this] { OpenConfiguration(); })->setEnabled(!running);
     menu.addAction("Scan For Devices", this, [this] { FForm->NotAvailable("The device scan"); })->setEnabled(!running);
   } else {
-    menu.addAction("Add/Edit Device Commands", this, [this] { FForm->NotAvailable("The device command editor"); });
+    menu.addAction("Add/Edit Device Commands", this, [this, device] { EditCommands(*device); });
     QMenu* stored = menu.addMenu("Device Commands...");
     for (TDeviceScript* c : device->CoreDevice().Commands())
       stored->addAction(ToQ(c->DisplayText()), this, [this] { FForm->NotAvailable("Send and Read commands"); });

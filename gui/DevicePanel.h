@@ -16,6 +16,7 @@ class QTreeWidget;
 
 namespace vork::gui {
 
+class TAddDeviceScriptsForm;
 class TDeviceForm;
 class TVORKForm;
 
@@ -27,12 +28,15 @@ public:
 
   TDeviceList& List() { return *FList; }
   TDeviceForm& DeviceForm() { return *FDeviceForm; }
+  TAddDeviceScriptsForm& CommandForm() { return *FCommandForm; }
   QTreeWidget* View() const { return FView; }
   TDevice* Selected() const;
 
   // The commands, as the menus, buttons and pop-up call them.
   void AddDevice();
   void EditDevice(TDevice& device);
+  // "Add/Edit Device Commands": the device command editor on the device.
+  void EditCommands(TDevice& device);
   void OpenDevice();
   bool OpenDeviceFile(const QString& path);
   void SaveDevice(TDevice& device, bool as);
@@ -59,6 +63,7 @@ private:
   std::unique_ptr<TDeviceList> FList;
   QTreeWidget* FView = nullptr;
   TDeviceForm* FDeviceForm = nullptr;
+  TAddDeviceScriptsForm* FCommandForm = nullptr;
 };
 
 } // namespace vork::gui

@@ -6,6 +6,7 @@
 #include "IncrementForm.h"
 
 #include "ChangeVarForm.h"
+#include "AddDeviceScriptsForm.h"
 #include "DataForm.h"
 #include "DeviceForm.h"
 #include "DevicePanel.h"
@@ -18,6 +19,7 @@
 #include "VORKForm.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
+#include "devices/DeviceScript.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -254,6 +256,18 @@ int TakeScreenshots(const QString& folder, const QString& file) {
   shot(&deviceForm, "device-dialog");
   deviceForm.Presenter().Hide();
   deviceForm.hide();
+  TCoreDevice& meter = devices.Devices().front()->CoreDevice();
+  meter.NewCommand("*RST");
+  TDeviceScript* reading = meter.NewCommand("MEAS:VOLT?");
+  reading->Response = std::make_unique<TReadResponse>();
+  reading->Response->AValueType = eatFLOAT;
+  TAddDeviceScriptsForm& commands = form.Devices()->CommandForm();
+  commands.Presenter().Open(meter);
+  commands.Presenter().EditEntry(1);
+  commands.Preview();
+  shot(&commands, "device-commands");
+  commands.Presenter().CancelClicked();
+  commands.hide();
 
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");

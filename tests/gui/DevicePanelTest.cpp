@@ -7,6 +7,7 @@
 #include "GuiFixture.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
+#include "devices/DeviceScript.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -98,6 +99,47 @@ TEST_F(DevicePanelTest, AddSaveDeleteAndOpenAgain) {
   Form->QueueFiles({dev});
   ASSERT_TRUE(WaitUntil([&] { return PanelRows().size() == 1; }));
   EXPECT_EQ(PanelRows(), QStringList{"Meter | TCP 127.0.0.1:5025"});
+}
+
+} // namespace
+} // namespace vork::test
+
+namespace vork::test {
+namespace {
+
+// The pop-up of a device opens the device command editor; a command added there and kept
+// with OK is the device's.
+TEST_F(DevicePanelTest, ThePopupEditsTheDeviceCommands) {
+  AddSocketDevice("Meter", "5025");
+  ASSERT_EQ(Panel()->topLevelItemCount(), 1);
+  const QPoint at = Panel()->visualItemRect(Panel()->topLevelItem(0)).center();
+  WhenModal<QDialog>(Form.get(), [&](QDialog* dialog) {
+    ASSERT_EQ(dialog->windowTitle(), "Edit Device Scripts");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("CommandString"), "*RST");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("AddButton"), Qt::LeftButton);
+    EXPECT_TRUE(dialog->findChild<QLineEdit*>("CommandString")->text().isEmpty());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  });
+  // The pop-up is a menu of its own: choose its item as the user does.
+  auto* poll = new QTimer(Form.get());
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, Form.get(), [poll] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    poll->stop();
+    poll->deleteLater();
+    QAction* item = MenuItem(menu, "Add/Edit Device Commands");
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  });
+  poll->start();
+  // A right click: QTest's mouse events make no context-menu event, so the request the
+  // click would send is sent here.
+  QTest::mouseClick(Panel()->viewport(), Qt::RightButton, {}, at);
+  emit Panel()->customContextMenuRequested(at);
+  TDevice* device = Form->Devices()->List().Devices()[0].get();
+  ASSERT_EQ(device->CoreDevice().CommandCount(), 1);
+  EXPECT_EQ(device->CoreDevice().CommandAt(0)->DisplayText(), "Send(*RST)");
 }
 
 } // namespace
