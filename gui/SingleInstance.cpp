@@ -76,9 +76,9 @@ bool TSingleInstance::TryBecomeFirst() {
   }
   const QString socketPath = SocketPath(FKey);
   QLocalServer::removeServer(socketPath); // a socket left by a crashed first instance
-  FServer = std::make_unique<QLocalServer>();
+  FServer = new QLocalServer(this);
   FServer->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(FServer.get(), &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+  connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
   FServer->listen(socketPath);
   return true;
 }

@@ -43,7 +43,7 @@ private:
   void Accept();
   QString FKey;
   std::unique_ptr<QLockFile> FLock;
-  std::unique_ptr<QLocalServer> FServer;
+  QLocalServer* FServer = nullptr; // a child: its connections are found among ours
 };
 
 } // namespace vork::gui

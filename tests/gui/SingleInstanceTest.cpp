@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QUuid>
@@ -104,6 +109,28 @@ TEST(SingleInstance, TheLockAndTheSocketLiveInTheUsersOwnRuntimeFolder) {
                                                 QFile::ReadOther | QFile::ExeOther));
   EXPECT_TRUE(gui::TSingleInstance::RuntimeFolder().isEmpty());
   EXPECT_TRUE(gui::TSingleInstance::LockPath(UniqueKey()).isEmpty());
+}
+
+TEST(SingleInstance, AReceiverMayShowAMessageBoxWhileTheConnectionCloses) {
+  const QString key = UniqueKey();
+  gui::TSingleInstance first(key);
+  ASSERT_TRUE(first.TryBecomeFirst());
+  bool socketsGoneWhileShown = false;
+  QString received;
+  QObject::connect(&first, &gui::TSingleInstance::StartedAgain, &first, [&](const QString& path) {
+    received = path;
+    // The box's event loop sees the other side hang up; the socket must not be in use then.
+    QTimer::singleShot(0, [&] {
+      socketsGoneWhileShown = QTest::qWaitFor([&] { return first.findChildren<QLocalSocket*>().isEmpty(); }, 5000);
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    QMessageBox box(QMessageBox::Information, "VORK", "busy");
+    box.exec();
+  });
+  ASSERT_TRUE(gui::TSingleInstance(key).HandOver(QStringLiteral("/tmp/x.vke")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_TRUE(socketsGoneWhileShown);
+  EXPECT_EQ(received, QStringLiteral("/tmp/x.vke"));
 }
 
 TEST(SingleInstance, ALockLeftByADeadProgramDoesNotBlockTheNextStart) {
