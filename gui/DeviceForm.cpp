@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,7 +50,20 @@ TDeviceForm::TDeviceForm(TDeviceList& list, QWidget* parent) : QDialog(parent), 
 }
 
 void TDeviceForm::Build() {
-  auto* top = new QHBoxLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  auto* menuBar = new QMenuBar(this);
+  FGpibSettings = menuBar->addMenu("GPIB Settings")->addAction("Change Settings", this, [this] {
+    if (!ChangeGpibSettings) return;
+    Pull();
+    ChangeGpibSettings();
+    // The addresses may have gone with their boards.
+    FPresenter.Holder = nullptr;
+    BuildTree();
+    Push();
+  });
+  outer->setMenuBar(menuBar);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top);
   FTree = new QTreeWidget(this);
   FTree->setObjectName("CommunicationTree");
   FTree->setHeaderHidden(true);
@@ -268,6 +283,7 @@ void TDeviceForm::Push() {
   FAdd->setEnabled(p.CanChange());
   FOk->setEnabled(p.CanChange());
   FChangeIcon->setEnabled(p.CanChange());
+  FGpibSettings->setEnabled(p.CanChangeGpibSettings());
   FPushing = false;
   ShowCaptions();
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -37,6 +38,8 @@ public:
   void Preview();
   // Where the icon files are offered from; the chosen file (tests answer here).
   std::function<QString()> AskIconFile;
+  // "GPIB Settings" / "Change Settings"; the tree is built again afterwards.
+  std::function<void()> ChangeGpibSettings;
 
 private:
   void Build();
@@ -79,6 +82,7 @@ private:
   QLineEdit* FPort = nullptr;
   QPushButton* FAdd = nullptr;
   QPushButton* FOk = nullptr;
+  QAction* FGpibSettings = nullptr;
   bool FPushing = false;
 };
 

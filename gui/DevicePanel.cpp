@@ -2,6 +2,7 @@
 
 #include "AddDeviceScriptsForm.h"
 #include "DeviceForm.h"
+#include "GpibSettingsForm.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
 #include "VORKForm.h"
@@ -99,6 +100,7 @@ TDevicePanel::TDevicePanel(TVORKForm& form) : QObject(&form), FForm(&form) {
   FList->Changed = [this] { Refresh(); };
   FDeviceForm = new TDeviceForm(*FList, &form);
   FCommandForm = new TAddDeviceScriptsForm(form, &form);
+  FDeviceForm->ChangeGpibSettings = [this] { ChangeGpibSettings(); };
   TakeOver();
 }
 
@@ -200,6 +202,24 @@ void TDevicePanel::SaveConfiguration() {
   const std::string proposed = (FForm->Experiment() ? FForm->Experiment()->ExperimentName : std::string()) + "Devices";
   if (!FForm->AskSaveFileName(kConfigurationFilter, "dcg", proposed, DeviceFolder(), path)) return;
   FList->SaveConfiguration(path);
+}
+
+void TDevicePanel::SetGpibSettings(const TGPIBSettings& settings) {
+  if (FList->GpibSettings == settings) return;
+  FList->GpibSettings = settings;
+  FList->BuildTree();
+}
+
+void TDevicePanel::ChangeGpibSettings() {
+  if (!FList->IsEmpty()) FForm->UI().Message("Any changes made will result in ALL GPIB devices being deleted.");
+  TGPIBAdvancedPresenter presenter(FForm->UI());
+  presenter.Settings = FList->GpibSettings;
+  TGPIBAdvancedForm view(FForm);
+  bool changed = false;
+  if (presenter.Execute(view, &changed) != mrOk || !changed) return;
+  FList->GpibSettings = presenter.Settings;
+  FList->RebuildGpibBoards();
+  FForm->ExperimentChanged(true);
 }
 
 void TDevicePanel::ShowPopup(QPoint pos) {

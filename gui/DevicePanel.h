@@ -43,6 +43,12 @@ public:
   void OpenConfiguration();
   bool OpenConfigurationFile(const QString& path);
   void SaveConfiguration();
+  // The GPIB settings the tree is built from (the program settings keep them).
+  void SetGpibSettings(const TGPIBSettings& settings);
+  // "GPIB Settings" / "Change Settings" of the device dialog: warns when there are devices,
+  // shows the GPIB settings dialog and, on a change, looks for the boards again (the devices
+  // on GPIB addresses go).
+  void ChangeGpibSettings();
   // Shows the pop-up for the device (or none) at a point of the list.
   void ShowPopup(QPoint pos);
   void Refresh();

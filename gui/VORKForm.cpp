@@ -590,6 +590,7 @@ void TVORKForm::ReadSettings() {
   FMBXCards = settings.NumberOfMBXCards;
   FNationalCards = settings.NumberOfNationalCards;
   FAutoDetect = settings.AutoDetect;
+  FDevices->SetGpibSettings({FAutoDetect, FMBXCards, FNationalCards});
   std::vector<std::string> captions;
   for (int i = 0; i < settings.FileCount(); ++i) captions.push_back(PathFromQ(settings.GetFile(i)));
   FFiles->ReopenList().Load(captions); // entries of missing files are dropped
@@ -605,6 +606,11 @@ void TVORKForm::ReadSettings() {
 
 void TVORKForm::WriteSettings() {
   TIniregVORK settings(FOptions.ProgramPath, FOptions.SettingsFile);
+  // The device dialog may have changed the GPIB settings.
+  const TGPIBSettings gpib = FDevices->List().GpibSettings;
+  FAutoDetect = gpib.AutoDetect;
+  FMBXCards = gpib.NumberofMBXCards;
+  FNationalCards = gpib.NumberofNationalCards;
   settings.NumberOfMBXCards = FMBXCards;
   settings.NumberOfNationalCards = FNationalCards;
   settings.AutoDetect = FAutoDetect;

@@ -5,11 +5,14 @@
 
 #include "DevicePanel.h"
 #include "GuiFixture.h"
+#include "GpibSettingsForm.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
 #include "devices/DeviceScript.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -140,6 +143,41 @@ TEST_F(DevicePanelTest, ThePopupEditsTheDeviceCommands) {
   TDevice* device = Form->Devices()->List().Devices()[0].get();
   ASSERT_EQ(device->CoreDevice().CommandCount(), 1);
   EXPECT_EQ(device->CoreDevice().CommandAt(0)->DisplayText(), "Send(*RST)");
+}
+
+} // namespace
+} // namespace vork::test
+
+namespace vork::test {
+namespace {
+
+// "GPIB Settings" / "Change Settings" of the device dialog: no boards asked for, no GPIB
+// buses left in the communication tree; the program settings keep the counts.
+TEST_F(DevicePanelTest, ChangingTheGpibSettingsRebuildsTheTree) {
+  QStringList roots;
+  WhenModal<QDialog>(Form.get(), [&](QDialog* dialog) {
+    WhenModal<gui::TGPIBAdvancedForm>(Form.get(), [](gui::TGPIBAdvancedForm* settings) {
+      if (settings->AutoDetectBox()->isChecked()) QTest::mouseClick(settings->AutoDetectBox(), Qt::LeftButton, {}, QPoint(5, 5));
+      settings->MBXEdit()->clear();
+      QTest::keyClicks(settings->MBXEdit(), "0");
+      settings->NationalEdit()->clear();
+      QTest::keyClicks(settings->NationalEdit(), "0");
+      for (QPushButton* b : settings->findChildren<QPushButton*>())
+        if (Plain(b->text()) == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    });
+    auto* bar = dialog->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* menu = bar->actions().value(0);
+    ASSERT_EQ(Plain(menu->text()), "GPIB Settings");
+    menu->menu()->actions().value(0)->trigger();
+    auto* tree = dialog->findChild<QTreeWidget*>("CommunicationTree");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) roots << tree->topLevelItem(i)->text(0);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(ClickToolButton(Form.get(), "DevAdd"));
+  for (const QString& root : roots) EXPECT_FALSE(root.contains("GPIB")) << root.toStdString();
+  EXPECT_TRUE(roots.contains("TCP_SOCKET"));
+  EXPECT_EQ(Form->Devices()->List().GpibSettings, (TGPIBSettings{false, 0, 0}));
 }
 
 } // namespace
