@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vork {
@@ -41,7 +42,11 @@ public:
 
   std::vector<TScript*>& BlockScriptList() { return FBlockScripts; }
   // Only a block-mode writer has this list; otherwise null.
-  std::vector<TVariable*>* BlockVariableList() { return FBlockMode ? &FBlockVariables : nullptr; }
+  const std::vector<TVariable*>* BlockVariableList() const { return FBlockMode ? &FBlockVariables : nullptr; }
+  // A block-mode writer lists each variable reference it wrote once, in writing order.
+  void NoteBlockVariable(TVariable* reference) {
+    if (FBlockMode && FBlockVariableSeen.insert(reference).second) FBlockVariables.push_back(reference);
+  }
 
   const std::string& FileName() const { return FFileName; }
   // Flushes, syncs and puts the file in place. Throws EWriteError on failure.
@@ -58,6 +63,7 @@ private:
   std::unordered_map<const void*, std::int32_t> FObjectIds;
   std::vector<TScript*> FBlockScripts;
   std::vector<TVariable*> FBlockVariables;
+  std::unordered_set<const TVariable*> FBlockVariableSeen;
 };
 
 } // namespace vork

@@ -20,10 +20,7 @@ void TVariable::Rebind(TExpAttribute*& slot, TExpAttribute* attribute) {
   if (attribute) attribute->AddVariable(this);
 }
 
-void TVariable::NoteWritten(TWriteFile& writer) {
-  if (std::vector<TVariable*>* list = writer.BlockVariableList())
-    if (std::find(list->begin(), list->end(), this) == list->end()) list->push_back(this);
-}
+void TVariable::NoteWritten(TWriteFile& writer) { writer.NoteBlockVariable(this); }
 
 namespace {
 
