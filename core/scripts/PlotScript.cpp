@@ -173,9 +173,9 @@ TScript* TPlotScript::ExecuteLogged(std::vector<std::string>& lines) {
 }
 
 bool TPlotScript::CanMakeCopyScript() {
-  TOutput* output = Output();
-  TOutputForm* form = output ? output->OutputForm() : nullptr;
-  return form && form->CanAddSeries();
+  // No clipboard copy of a Plot exists yet; the clipboard leaves the command out rather
+  // than carry an empty copy.
+  return false;
 }
 
 bool TPlotScript::SetUpForRun() {

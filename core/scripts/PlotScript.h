@@ -105,7 +105,8 @@ public:
 
   TScript* Execute() override;
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
-  bool CanMakeCopyScript() override { return true; }
+  // No clipboard copy of a Clear Plot exists yet.
+  bool CanMakeCopyScript() override { return false; }
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
   void VerifyRead() override;
