@@ -696,21 +696,12 @@ void TVORKForm::SaveAsClick() {
   RebuildReopenMenu();
 }
 
-bool TVORKForm::ConfirmSaveChanges() {
-  const bool modified = IsModified();
-  FFiles->ConfirmSaveChanges();
-  RebuildReopenMenu();
-  return modified;
-}
-
 bool TVORKForm::SaveChangesFirst() {
-  if (!IsModified()) return true;
-  if (!UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) return true;
   // "Yes" and then no file (Save As cancelled, or the write failed): the changes exist only
   // here, so whatever was about to replace them must not.
-  const bool saved = FFiles->Save();
+  const bool goOn = FFiles->ConfirmSaveChanges();
   RebuildReopenMenu();
-  return saved;
+  return goOn;
 }
 
 void TVORKForm::SaveBlock(TBlock* block, bool as) {

@@ -107,7 +107,6 @@ public:
   void QueueFiles(const QStringList& paths);
   std::size_t QueuedFiles() const;
   void AddToReopenList(const QString& path);
-  bool ConfirmSaveChanges();
   // The save prompt of a step that replaces the experiment or ends the program: false
   // when the user asked to save and the experiment was not saved (the step must not go on).
   bool SaveChangesFirst();

@@ -12,5 +12,7 @@ std::string Cp1252ToUtf8(std::string_view text);
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Characters that Windows-1252 cannot hold become '?'; malformed UTF-8 bytes likewise.
 std::string Utf8ToCp1252(std::string_view text);
+// A file name (file-system bytes, UTF-8 here) as text for a message or a caption.
+inline std::string PathText(std::string_view fileSystemPath) { return Utf8ToCp1252(fileSystemPath); }
 
 } // namespace vork

@@ -1,6 +1,7 @@
 #include "experiment/Experiment.h"
 
 #include "base/Assert.h"
+#include "base/Cp1252.h"
 #include "base/Errors.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
@@ -291,7 +292,8 @@ std::string ExperimentNameFromPath(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (const std::size_t dot = name.find(".exp"); dot != std::string::npos) name.resize(dot);
-  return name;
+  // The name is text inside the experiment (and its file); the path is file-system bytes.
+  return PathText(name);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "files/ExperimentFiles.h"
 
 #include "base/Assert.h"
+#include "base/Cp1252.h"
 #include "base/Errors.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
@@ -44,16 +45,17 @@ void TExperimentFiles::ReplaceExperiment() {
 }
 
 void TExperimentFiles::NewExperiment() {
-  ConfirmSaveChanges();
+  if (!ConfirmSaveChanges()) return;
   FExperiment.reset();
   if (FHost->HasDevices() && FHost->UI().YesNo("VORK message", "Do you wish to clear the devices as well?"))
     FHost->ClearDevices();
   ReplaceExperiment();
 }
 
-void TExperimentFiles::ConfirmSaveChanges() {
-  if (!FHost->ExperimentModified()) return;
-  if (FHost->UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) Save();
+bool TExperimentFiles::ConfirmSaveChanges() {
+  if (!FHost->ExperimentModified()) return true;
+  if (!FHost->UI().YesNo(kTitleWarning, "The experiment has been changed, do you wish to save it?")) return true;
+  return Save();
 }
 
 bool TExperimentFiles::Save() {
@@ -103,7 +105,7 @@ bool TExperimentFiles::Open() {
   std::string path;
   if (!FHost->AskOpenFileName("Experiment (*.vke) | *.vke", "vke", ExistingFolder(FHost->ExperimentsFolder()), path))
     return false;
-  ConfirmSaveChanges();
+  if (!ConfirmSaveChanges()) return false;
   if (!ReadExperimentFile(path)) return false;
   FReopen.Add(path);
   return true;
@@ -199,7 +201,7 @@ TBlock* TExperimentFiles::ReadBlockFrom(TReadFile& reader, int x, int y) {
     block->VerifyAfterRead();
     FHost->ExperimentChanged(true);
   } catch (const EFilerError& e) {
-    FHost->UI().Message("Error reading " + path + ": " + e.what());
+    FHost->UI().Message("Error reading " + PathText(path) + ": " + e.what());
     if (block)
       block->Destroy();
     else if (box)
@@ -219,11 +221,11 @@ bool TExperimentFiles::Reopen(std::size_t index) {
   const std::string path = FReopen.PathOf(index);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    FHost->UI().Message("File " + path + " no longer exists");
+    FHost->UI().Message("File " + PathText(path) + " no longer exists");
     FReopen.Remove(index);
     return false;
   }
-  ConfirmSaveChanges();
+  if (!ConfirmSaveChanges()) return false;
   if (ReadExperimentFile(path)) return true;
   FReopen.RemovePath(path);
   return false;

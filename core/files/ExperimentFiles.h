@@ -57,7 +57,9 @@ public:
   // Open Block: asks for the file; the box goes to (0, 0).
   TBlock* OpenBlock();
   // Offers to save a modified experiment.
-  void ConfirmSaveChanges();
+  // Asks to save a changed experiment. False when the user wanted it saved and it was not
+  // (Save As cancelled or the write failed): whatever was about to replace it must not.
+  bool ConfirmSaveChanges();
   // Chooses a reopen entry.
   bool Reopen(std::size_t index);
 

@@ -1,5 +1,6 @@
 #include "stream/ReadFile.h"
 
+#include "base/Cp1252.h"
 #include "base/Errors.h"
 #include "stream/VORKVersion.h"
 
@@ -24,7 +25,7 @@ void TReadFile::Load() {
   // Plain system calls: every failure (a folder, a file that vanished, an I/O error) has an
   // errno to name, and none of them can escape as anything but the stream error.
   const auto fail = [this](int error) {
-    throw EStreamError("Cannot open file \"" + FFileName + "\". " + std::strerror(error));
+    throw EStreamError("Cannot open file \"" + PathText(FFileName) + "\". " + std::strerror(error));
   };
   const int fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail(errno);

@@ -1,5 +1,6 @@
 #include "stream/WriteFile.h"
 
+#include "base/Cp1252.h"
 #include "base/Errors.h"
 
 #include <cerrno>
@@ -26,7 +27,7 @@ void TWriteFile::Open() {
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0)
-    throw EStreamError("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
+    throw EStreamError("Cannot create file \"" + PathText(FFileName) + "\". " + std::strerror(errno));
   FTempName = name.data();
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   struct stat st {};
@@ -37,7 +38,7 @@ void TWriteFile::Open() {
     const int err = errno;
     ::close(fd);
     ::unlink(FTempName.c_str());
-    throw EStreamError("Cannot create file \"" + FFileName + "\". " + std::strerror(err));
+    throw EStreamError("Cannot create file \"" + PathText(FFileName) + "\". " + std::strerror(err));
   }
 }
 

@@ -507,6 +507,46 @@ TEST_F(ExperimentFileTest, ABadBlockFileLeavesTheExperimentAsItWas) {
   EXPECT_EQ(X().Diagram().Count(), parts);
 }
 
+TEST_F(ExperimentFileTest, ASaveThatDidNotHappenKeepsTheChangedExperiment) {
+  // "Yes, save it" and then Save As cancelled: New and Reopen must not replace the changes.
+  BuildExperiment();
+  const fs::path other = Dir / "other.vke";
+  Host.SavePath = other.string();
+  ASSERT_TRUE(Files.SaveAs());
+  BuildExperiment();
+  Files.Experiment().ExperimentFileName.clear();
+  Host.ExperimentChanged(true);
+  TExperiment* before = &Files.Experiment();
+  const std::size_t blocks = before->Blocks().size();
+  for (int step = 0; step < 2; ++step) {
+    Host.SavePath.clear(); // the Save As dialog is cancelled
+    Host.User.Answer(TAnswer::Yes);
+    if (step == 0)
+      Files.NewExperiment();
+    else
+      EXPECT_FALSE(Files.Reopen(0));
+    EXPECT_EQ(&Files.Experiment(), before);
+    EXPECT_EQ(Files.Experiment().Blocks().size(), blocks);
+    EXPECT_TRUE(Host.Modified);
+  }
+}
+
+TEST_F(ExperimentFileTest, FileNamesAreBytesAndMessagesShowThemAsText) {
+  const fs::path folder = Dir / "M\xc3\xbcller";
+  fs::create_directories(folder);
+  BuildExperiment();
+  Host.SavePath = (folder / "L\xc3\xb6sung.vke").string();
+  ASSERT_TRUE(Files.SaveAs());
+  EXPECT_TRUE(fs::exists(Host.SavePath));
+  // The experiment's name is text: Windows-1252, as it is stored in the file.
+  EXPECT_EQ(Files.Experiment().ExperimentName, "L\xf6sung.vke");
+  ASSERT_TRUE(Files.ReadExperimentFile(Host.SavePath));
+  fs::remove(Host.SavePath);
+  Host.User.Clear();
+  EXPECT_FALSE(Files.Reopen(0));
+  EXPECT_EQ(Host.User.Texts().back(), "File " + Dir.string() + "/M\xfcller/L\xf6sung.vke no longer exists");
+}
+
 TEST_F(ExperimentFileTest, SaveAsAndTheSavePrompt) {
   BuildExperiment();
   Host.ExperimentChanged(true);
