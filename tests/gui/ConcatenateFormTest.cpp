@@ -66,7 +66,7 @@ TEST_F(ConcatenateForm, TemplateFromTheVariableListRunsIntoItsVariable) {
   EXPECT_EQ(script->GetText(), "Concatenate(cmd=FREQ {f1} MHZ)");
 
   User.Clear();
-  ASSERT_TRUE(ClickToolButton(Form.get(), "StartButton"));
+  PressKey(Qt::Key_G, Qt::ControlModifier);
   ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy() && !User.Texts().empty(); }))
       << ::testing::PrintToString(User.Texts());
   EXPECT_EQ(User.Texts(), std::vector<std::string>{"Experiment Complete"});

@@ -143,8 +143,10 @@ protected:
   }
   // Shortcut keys go to the active window.
   void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // The main window counts as active while a just-closed dialog (its transient child)
+    // still holds the focus, so wait until the application itself says so.
     Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Form.get(); }));
     QTest::keyClick(Form.get(), key, modifiers);
   }
 
