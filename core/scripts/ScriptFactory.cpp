@@ -15,6 +15,7 @@
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
 #include "scripts/ScriptType.h"
+#include "scripts/SendScript.h"
 #include "scripts/WaitScript.h"
 
 namespace vork {
@@ -38,8 +39,8 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case CONCATENATE: return CreateOnNode<TConcatenateScript>(node, block);
   case PLOT: return CreateOnNode<TPlotScript>(node, block);
   case CLEARPLOT: return CreateOnNode<TClearPlotScript>(node, block);
+  case SEND: return CreateOnNode<TSendScript>(node, block);
   // Commands not available in this build yet.
-  case SEND:
   case SENDGPIB:
   case SENDRS232:
   case SERIALPOLL:
