@@ -142,6 +142,21 @@ TEST_F(SendScriptTest, ValueIsTakenAnewOnEveryExecution) {
   EXPECT_EQ(instrument->Messages(), (std::vector<std::string>{"CH5", "CH7"}));
 }
 
+TEST_F(SendScriptTest, CommandWithoutAChannelRefusesTheStart) {
+  TDevice* loose = Host.Devices.NewDevice(); // never placed on a bus: no channel
+  loose->CoreDevice().DeviceName = "Loose";
+  auto* send = static_cast<TSendScript*>(B->AddScript(SEND));
+  send->SetSend(loose, "*RST", true, nullptr, ntSTANDARD, 1, false);
+  Run.SetExperiment(&Files.Experiment());
+  Run.StartButtonClick();
+  EXPECT_EQ(Run.LastOutcome(), TRunOutcome::Refused);
+  EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{"Device not defined for Send script...aborting read"});
+  // Commented out, it no longer stands in the way.
+  send->SetCommentedOut(true);
+  Host.User.Clear();
+  EXPECT_TRUE(RunAndHear(0).empty());
+}
+
 TEST_F(SendScriptTest, TextsTracesAndFormatRules) {
   const std::string device = Source->GetDisplayName();
   TSendScript* plain = Add("*RST");
