@@ -98,10 +98,11 @@ void TSendScript::ReadScript(TReadFile& reader) {
     variable->Read(reader);
   }
   const std::uint8_t endChars = reader.ReadByte();
-  const std::int32_t notation = reader.ReadInt32();
+  // The notation is a byte kept in an Int32: only the low byte counts, as for Concatenate.
+  // One outside the three would pick no number format at run time.
+  const auto notation = static_cast<std::uint8_t>(reader.ReadInt32() & 0xff);
   const std::int32_t decimals = reader.ReadInt32();
-  // A notation outside the three would pick no number format at run time.
-  if (notation < ntSTANDARD || notation > ntSCIENTIFIC) throw EReadError(kMsgSendVariableNotDefined);
+  if (notation > ntSCIENTIFIC) throw EReadError(kMsgSendVariableNotDefined);
   const std::uint8_t forceSpace = reader.Version >= kVersionSendForceSpace ? reader.ReadByte() : 0;
   SendText = std::move(text);
   Pvariable = std::move(variable);

@@ -255,7 +255,6 @@ TEST_F(SendScriptTest, RecordsRoundTripAndBrokenOnesAreReadErrors) {
       {"variable byte 2", [&](std::string& r) { r[hasVariableAt] = 2; }},
       {"array byte 2", [&](std::string& r) { r[hasVariableAt + 1] = 2; }},
       {"notation 3", [&](std::string& r) { r[notationAt] = 3; }},
-      {"negative notation", [&](std::string& r) { r[notationAt + 3] = '\xff'; }},
       {"cut short", [](std::string& r) { r.resize(r.size() - 1); }},
   };
   for (const Case& c : cases) {
@@ -267,6 +266,15 @@ TEST_F(SendScriptTest, RecordsRoundTripAndBrokenOnesAreReadErrors) {
     EXPECT_THROW(loaded->ReadScript(reader), EReadError) << c.Name;
     loaded->Destroy();
   }
+  // Only the low byte of the notation counts.
+  std::string high = good;
+  high[notationAt + 3] = '\xff';
+  TReadFile reader = TReadFile::FromBytes(high);
+  reader.Version = VORKVersion.CurrentVersion();
+  auto* loaded = static_cast<TSendScript*>(B->AddScript(SEND));
+  loaded->ReadScript(reader);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(loaded->ANotation, ntSCIENTIFIC);
 }
 
 TEST_F(SendScriptTest, ExperimentFileLoadsSavesByteForByteAndRunsTheSame) {
