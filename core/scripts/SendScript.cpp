@@ -66,8 +66,8 @@ TScript* TSendScript::ExecuteLogged(std::vector<std::string>& lines) {
   return Pnextscript;
 }
 
+// Own fields first, then the common command record.
 void TSendScript::WriteScript(TWriteFile& writer) {
-  TScript::WriteScript(writer);
   writer.WriteString(SendText);
   writer.WriteByte(Pvariable ? 1 : 0);
   if (Pvariable) {
@@ -79,10 +79,10 @@ void TSendScript::WriteScript(TWriteFile& writer) {
   writer.WriteInt32(ANotation);
   writer.WriteInt32(ADecimals);
   writer.WriteByte(ForceSpace ? 1 : 0);
+  TScript::WriteScript(writer);
 }
 
 void TSendScript::ReadScript(TReadFile& reader) {
-  TScript::ReadScript(reader);
   std::string text = reader.ReadString();
   const std::uint8_t hasVariable = reader.ReadByte();
   if (hasVariable > 1) throw EReadError(kMsgSendVariableNotDefined);
@@ -104,6 +104,7 @@ void TSendScript::ReadScript(TReadFile& reader) {
   const std::int32_t decimals = reader.ReadInt32();
   if (notation > ntSCIENTIFIC) throw EReadError(kMsgSendVariableNotDefined);
   const std::uint8_t forceSpace = reader.Version >= kVersionSendForceSpace ? reader.ReadByte() : 0;
+  TScript::ReadScript(reader);
   SendText = std::move(text);
   Pvariable = std::move(variable);
   SendEndChars = endChars != 0;

@@ -202,8 +202,11 @@ std::string RecordOf(TScript& script, const std::string& name) {
 TEST_F(SendScriptTest, RecordsRoundTripAndBrokenOnesAreReadErrors) {
   TSendScript* send = Add("FREQ", F, true, ntSCIENTIFIC, 3, false);
   const std::string good = RecordOf(*send, "send-good.bin");
-  // Tail: end chars byte, notation Int32, decimals Int32, force-space byte.
-  const std::size_t notationAt = good.size() - 9;
+  // The Send's own fields come first, the common command record last.
+  EXPECT_EQ(good.substr(4, 4), "FREQ");
+  // Tail: end chars byte, notation Int32, decimals Int32, force-space byte, then the common
+  // record (ObjectId Int32, commented-out byte).
+  const std::size_t notationAt = good.size() - 5 - 9;
   {
     TReadFile reader = TReadFile::FromBytes(good);
     reader.Version = VORKVersion.CurrentVersion();
@@ -237,7 +240,7 @@ TEST_F(SendScriptTest, RecordsRoundTripAndBrokenOnesAreReadErrors) {
     // ... nor for the commented-out flag of the common record.
     std::string old = good;
     old.resize(old.size() - 1);
-    old.erase(4, 1);
+    old.erase(old.size() - 5, 1);
     TReadFile reader = TReadFile::FromBytes(old);
     reader.Version = 1;
     auto* loaded = static_cast<TSendScript*>(B->AddScript(SEND));
@@ -246,7 +249,7 @@ TEST_F(SendScriptTest, RecordsRoundTripAndBrokenOnesAreReadErrors) {
     EXPECT_FALSE(loaded->ForceSpace);
     loaded->Destroy();
   }
-  const std::size_t hasVariableAt = 5 + 4 + 5; // common record, text length, "FREQ" and its zero
+  const std::size_t hasVariableAt = 4 + 5; // text length, "FREQ" and its zero
   struct Case {
     const char* Name;
     std::function<void(std::string&)> Break;
