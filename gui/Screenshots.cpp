@@ -15,6 +15,7 @@
 #include "NodeView.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
+#include "TextOutputForm.h"
 #include "TreeModel.h"
 #include "VORKForm.h"
 #include "devices/CoreDevice.h"
@@ -23,6 +24,7 @@
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
+#include "outputs/Output.h"
 #include "scripts/BlankScript.h"
 #include "scripts/CommentScript.h"
 #include "scripts/DecScript.h"
@@ -119,6 +121,21 @@ int TakeScreenshots(const QString& folder, const QString& file) {
     if (!Save(w, folder, QString::fromLatin1(name))) ++failures;
   };
   shot(&form, "main-window");
+
+  // The output windows with the values a short run would have left in them.
+  TOutputList& outputs = OutputListOf(*form.Experiment());
+  if (auto* text = dynamic_cast<TTextOutputForm*>(outputs.AddOutput("Readings", eatTEXT, 1)->OutputForm())) {
+    for (int i = 1; i <= 14; ++i) text->Lines.push_back(std::to_string(i) + ", " + std::to_string(0.25 * i * i));
+    text->ShowOutput();
+    shot(text->Window(), "text-output");
+    text->HideOutput();
+  }
+  if (auto* big = dynamic_cast<TBigNumForm*>(outputs.AddOutput("Temperature", eatBIGNUM, 1)->OutputForm())) {
+    big->Label = "21.537";
+    big->ShowOutput();
+    shot(big->Window(), "big-number-output");
+    big->HideOutput();
+  }
 
   TAboutBox about(&form);
   shot(&about, "about");

@@ -15,6 +15,7 @@
 #include "NodeView.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
+#include "TextOutputForm.h"
 #include "TreeModel.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
@@ -135,6 +136,7 @@ TVORKForm::TVORKForm(TVORKFormOptions options)
   setWindowIcon(QIcon(ProgramIcon(64)));
   setAcceptDrops(true);
   FQtUI.SetParent(this);
+  SetOutputFormMaker(MakeDesktopOutputForm);
   FRun = std::make_unique<TRunController>(*this);
   FExperimentModel = new TTreeModel(this);
   FAttributeModel = new TTreeModel(this);
