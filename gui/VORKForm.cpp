@@ -22,6 +22,7 @@
 #include "experiment/ExpAttribute.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
+#include "outputs/Output.h"
 #include "scripts/BlankScript.h"
 #include "scripts/Script.h"
 #include "run/ExperimentThread.h"
@@ -1165,7 +1166,11 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
         ExperimentChanged(true);
       }
     })->setEnabled(!running);
-    if (type == OUTPUT) menu.addAction("Show", this, [this] { NotAvailable("Output windows"); })->setCheckable(true);
+    if (auto* output = dynamic_cast<TOutput*>(att)) {
+      QAction* show = menu.addAction("Show", this, [output] { output->IsShowing() ? output->Hide() : output->Show(); });
+      show->setCheckable(true);
+      show->setChecked(output->IsShowing());
+    }
     if (type == OUTPUT || type == DATASINGLE || type == DATAARRAY)
       menu.addAction("Plot", this, [this] { CommandEntry("Plot"); })->setEnabled(!running);
     if (type == DATASINGLE || type == DATAARRAY)

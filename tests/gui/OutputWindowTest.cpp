@@ -2,6 +2,8 @@
 // and big-number windows, which repaint on their timer; a second run starts them afresh.
 
 #include "GuiFixture.h"
+#include "NodeView.h"
+#include "TreeModel.h"
 #include "QtText.h"
 #include "TextOutputForm.h"
 #include "diagram/DrawParts.h"
@@ -52,6 +54,35 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return !Form->RunController().Busy() && !User.Texts().empty(); }));
     EXPECT_EQ(User.Texts(), std::vector<std::string>{"Experiment Complete"});
   }
+  // Right-clicks the output in the attribute view and chooses "Show" on its pop-up, which
+  // must be checked as expected beforehand.
+  void ChooseShow(TOutput* output, bool checked = false) {
+    gui::TNodeView* view = Form->AttributeView();
+    QApplication::processEvents();
+    const QRect rect = view->visualRect(view->TreeModel()->IndexOf(output->AExpAttNode));
+    ASSERT_TRUE(rect.isValid());
+    bool chosen = false;
+    bool wasChecked = !checked;
+    auto* poll = new QTimer(Form.get());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, Form.get(), [poll, &chosen, &wasChecked] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll->stop();
+      poll->deleteLater();
+      if (QAction* show = MenuItem(menu, "Show")) {
+        chosen = true;
+        wasChecked = show->isChecked();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(show).center());
+      } else {
+        menu->close();
+      }
+    });
+    poll->start();
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+    EXPECT_TRUE(chosen) << "no Show item";
+    EXPECT_EQ(wasChecked, checked);
+  }
   gui::TTextOutputForm* TextForm() { return dynamic_cast<gui::TTextOutputForm*>(Text->OutputForm()); }
   gui::TBigNumForm* BigForm() { return dynamic_cast<gui::TBigNumForm*>(Big->OutputForm()); }
   QString Expected() {
@@ -70,8 +101,8 @@ TEST_F(OutputWindow, PlotsFromTheStartButtonShowInTheWindowsAndAFreshRunStartsTh
   ASSERT_NE(Text->OutputForm(), nullptr);
   ASSERT_NE(TextForm(), nullptr) << "the desktop maker is not installed";
   ASSERT_NE(BigForm(), nullptr);
-  Text->Show();
-  Big->Show();
+  // "Show" on each output's pop-up in the attribute view opens its window.
+  for (TOutput* output : {Text, Big}) ChooseShow(output);
   ASSERT_TRUE(WaitUntil([&] { return TextForm()->Window()->isVisible() && BigForm()->Window()->isVisible(); }));
   EXPECT_EQ(TextForm()->Window()->windowTitle(), "Readings Active");
 
@@ -85,6 +116,9 @@ TEST_F(OutputWindow, PlotsFromTheStartButtonShowInTheWindowsAndAFreshRunStartsTh
     ASSERT_TRUE(WaitUntil([&] { return BigForm()->Number()->text() == QLatin1String("5"); }))
         << BigForm()->Number()->text().toStdString();
   }
+  // Chosen again, the checked "Show" hides the window.
+  ChooseShow(Big, true);
+  ASSERT_TRUE(WaitUntil([&] { return !BigForm()->Window()->isVisible(); }));
   // Clearing the window (Clear Plot) empties the view too.
   TextForm()->ClearOutput();
   ASSERT_TRUE(WaitUntil([&] { return TextForm()->Text()->toPlainText().isEmpty(); }));
