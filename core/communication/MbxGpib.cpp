@@ -10,15 +10,48 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace vork {
 
 namespace {
 
+// A board is held by one transfer at a time. The hold is a flag under a plain mutex rather than
+// a timed mutex, so that a waiting channel can look at Stop between slices (and the thread
+// sanitizer, which does not see timed locks taken with a clock, can follow it).
 struct TBoardShared {
-  std::timed_mutex Lock;
+  std::mutex Guard;
+  std::condition_variable Released;
+  bool Held = false;
   unsigned InitialisedRun = 0;
+};
+
+// Holds a board for the life of the object; onSlice runs between waits of a slice (it may throw
+// to give up, for Stop).
+class TBoardHold {
+public:
+  template <class FOnSlice>
+  TBoardHold(TBoardShared& board, FOnSlice onSlice) : FBoard(&board) {
+    std::unique_lock guard(board.Guard);
+    while (board.Held) {
+      board.Released.wait_for(guard, std::chrono::milliseconds(kStopSliceMs));
+      if (board.Held) onSlice();
+    }
+    board.Held = true;
+  }
+  ~TBoardHold() {
+    {
+      std::lock_guard guard(FBoard->Guard);
+      FBoard->Held = false;
+    }
+    FBoard->Released.notify_one();
+  }
+  TBoardHold(const TBoardHold&) = delete;
+  TBoardHold& operator=(const TBoardHold&) = delete;
+
+private:
+  TBoardShared* FBoard;
 };
 TBoardShared gBoards[kMbxBoardCount];
 std::atomic<unsigned> gRun{1};
@@ -47,12 +80,9 @@ bool IsPlainByte(unsigned char c) { return c != '\'' && c >= 0x20 && c != 0x7F; 
 // channels of this process for one transfer.
 class TMBXGPIB::TBoardSession {
 public:
-  explicit TBoardSession(TMBXGPIB& channel) {
-    VORK_ASSERT(channel.ABoardAddress >= 0 && channel.ABoardAddress < kMbxBoardCount);
-    TBoardShared& board = gBoards[channel.ABoardAddress];
-    FLock = std::unique_lock(board.Lock, std::defer_lock);
-    while (!FLock.try_lock_for(std::chrono::milliseconds(kStopSliceMs)))
-      channel.CheckStop();
+  explicit TBoardSession(TMBXGPIB& channel)
+      : FHold(BoardOf(channel), [&channel] { channel.CheckStop(); }) {
+    TBoardShared& board = BoardOf(channel);
     ieee488_boardselect(channel.ABoardAddress);
     if (board.InitialisedRun != gRun.load()) {
       // The controller takes address 0, which no instrument may use, whatever the board number.
@@ -66,7 +96,11 @@ public:
   }
 
 private:
-  std::unique_lock<std::timed_mutex> FLock;
+  static TBoardShared& BoardOf(const TMBXGPIB& channel) {
+    VORK_ASSERT(channel.ABoardAddress >= 0 && channel.ABoardAddress < kMbxBoardCount);
+    return gBoards[channel.ABoardAddress];
+  }
+  TBoardHold FHold;
 };
 
 std::string MbxDataTokens(const std::string& text) {
@@ -110,7 +144,7 @@ void TMBXGPIB::StartRun() { ++gRun; }
 bool TMBXGPIB::IsBoardPresent(int board) {
   if (board < 0 || board >= kMbxBoardCount || !ieee488_board_present())
     return false;
-  std::lock_guard lock(gBoards[board].Lock);
+  TBoardHold hold(gBoards[board], [] {});
   ieee488_boardselect(board);
   return ieee488_feature(204) == board;
 }
