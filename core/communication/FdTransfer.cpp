@@ -1,5 +1,6 @@
 #include "communication/FdTransfer.h"
 
+#include "base/Errors.h"
 #include "communication/StopSignal.h"
 
 #include <cerrno>
@@ -139,6 +140,16 @@ void DrainInput(int fd) {
     if (n <= 0)
       break;
   }
+}
+
+void FinishTransmit(std::size_t sent, std::size_t count, std::vector<std::string>* log) {
+  if (sent != count) {
+    if (log)
+      log->push_back("Transmission Error");
+    throw EExperimentError("Transmission error.");
+  }
+  if (log)
+    log->push_back("Transmit OK");
 }
 
 } // namespace vork

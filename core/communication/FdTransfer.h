@@ -3,6 +3,7 @@
 // USB-TMC device) with a deadline, waking on Stop: the shared core of the byte-stream kinds.
 
 #include <string>
+#include <vector>
 
 namespace vork {
 
@@ -39,6 +40,9 @@ std::size_t WriteWithDeadline(int fd, const char* data, std::size_t count, int t
 // terminator waits in `pending` for the next read (the channel drops it with its input).
 TFdReadResult ReadWithDeadline(int fd, std::string& out, int count, int terminator, int timeoutMs,
                                const TStopSignal& stop, std::string& pending, bool endOfFile = true);
+// The end of a byte-stream transmit: traces "Transmit OK", or traces "Transmission Error" and
+// raises "Transmission error." when fewer than count bytes went.
+void FinishTransmit(std::size_t sent, std::size_t count, std::vector<std::string>* log);
 // Drops whatever is waiting to be read, without waiting.
 void DrainInput(int fd);
 

@@ -96,13 +96,7 @@ void TRS232::Transmit(const std::string& bytes, TTraceLines* log) {
   Open();
   FlushSerial(AFd, true, false);
   const std::size_t sent = WriteWithDeadline(AFd, bytes.data(), bytes.size(), ATimeOut, StopSignal());
-  if (sent != bytes.size()) {
-    if (log)
-      log->push_back("Transmission Error");
-    throw EExperimentError("Transmission error.");
-  }
-  if (log)
-    log->push_back("Transmit OK");
+  FinishTransmit(sent, bytes.size(), log);
 }
 
 void TRS232::DoSend(const std::string& buffer, bool, TTraceLines* log) {

@@ -106,14 +106,9 @@ void TTCPSocket::Transmit(const std::string& bytes, TTraceLines* log) {
   CheckStop();
   Connect();
   const std::size_t sent = WriteWithDeadline(AFd, bytes.data(), bytes.size(), ATimeOut, StopSignal());
-  if (sent != bytes.size()) {
+  if (sent != bytes.size())
     DoClose();
-    if (log)
-      log->push_back("Transmission Error");
-    throw EExperimentError("Transmission error.");
-  }
-  if (log)
-    log->push_back("Transmit OK");
+  FinishTransmit(sent, bytes.size(), log);
 }
 
 void TTCPSocket::DoSend(const std::string& buffer, bool, TTraceLines* log) {

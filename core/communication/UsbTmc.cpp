@@ -80,13 +80,7 @@ void TUSBTMC::Transmit(const std::string& bytes, TTraceLines* log) {
   } else {
     sent = WriteWithDeadline(AFd, bytes.data(), bytes.size(), ATimeOut, StopSignal());
   }
-  if (sent != bytes.size()) {
-    if (log)
-      log->push_back("Transmission Error");
-    throw EExperimentError("Transmission error.");
-  }
-  if (log)
-    log->push_back("Transmit OK");
+  FinishTransmit(sent, bytes.size(), log);
 }
 
 void TUSBTMC::DoSend(const std::string& buffer, bool, TTraceLines* log) {
