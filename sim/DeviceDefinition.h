@@ -96,6 +96,7 @@ struct TDeviceDef {
   // Our own additions.
   int DelayMs = 0;                // before a reply becomes readable
   bool Silent = false;            // never talks: every read times out
+  bool Busy = false;              // as a listener, never takes a byte: every send times out
   std::uint8_t Status = 0;        // status byte at power-on and after a clear
   std::uint8_t SrqMask = 0xBF;    // status bits that request service
   std::uint8_t PollClears = 0xBF; // status bits a serial poll clears

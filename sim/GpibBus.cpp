@@ -120,6 +120,10 @@ void TGpibBus::Command(std::uint8_t byte) {
 
 int TGpibBus::Data(std::uint8_t byte, bool eoi) {
   std::lock_guard lock(Mutex);
+  // A listener that holds the handshake keeps the byte on the lines: nobody takes it.
+  for (TInstrument* l : AListenerDevices)
+    if (l->Definition().Busy && !l->HungUp())
+      return kByteHeld;
   Record(byte, false, eoi, false);
   int taken = 0;
   for (TInstrument* l : AListenerDevices) {

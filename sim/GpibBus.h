@@ -46,7 +46,10 @@ public:
 
   // Controller side.
   void Command(std::uint8_t byte);                 // a byte with ATN asserted
-  int Data(std::uint8_t byte, bool eoi);           // to the listeners; answers how many took it
+  // To the listeners; answers how many took it, or kByteHeld while a busy listener holds the
+  // handshake (the byte is not taken and the talker keeps waiting).
+  int Data(std::uint8_t byte, bool eoi);
+  static constexpr int kByteHeld = -1;
   std::optional<TTalkedByte> Talk();               // next byte of the addressed talker, if ready
   void InterfaceClear();
   void SetRemoteEnable(bool on);

@@ -200,6 +200,7 @@ void ReadOwn(const YAML::Node& own, TDeviceDef& def) {
     return;
   def.DelayMs = NumberOf<int>(own["delay"], 0, "delay");
   def.Silent = NumberOf<bool>(own["silent"], false, "silent");
+  def.Busy = NumberOf<bool>(own["busy"], false, "busy");
   def.Status = ByteOf(own["status"], 0, "status");
   def.SrqMask = ByteOf(own["srq_mask"], def.SrqMask, "srq_mask");
   def.PollClears = ByteOf(own["poll_clears"], def.PollClears, "poll_clears");

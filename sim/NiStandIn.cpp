@@ -158,8 +158,8 @@ int DataOut(TBoardState& b, const unsigned char* bytes, long count, int endMode)
   b.Atn = false;
   for (long i = 0; i < count; ++i) {
     const bool eoi = endMode == 2 && i + 1 == count && count > 0;
-    if (b.Bus->Data(bytes[i], eoi) == 0)
-      return Done(b, 0, ENOL, i);
+    if (const int taken = b.Bus->Data(bytes[i], eoi); taken <= 0)
+      return taken == 0 ? Done(b, 0, ENOL, i) : Done(b, TIMO, EABO, i); // a busy listener: time-out
   }
   if (endMode == 1 && b.Bus->Data('\n', true) == 0)
     return Done(b, 0, ENOL, count);
@@ -582,8 +582,8 @@ int ibwrt(int ud, const void* buffer, long count) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   for (long i = 0; i < count; ++i) {
     const bool eoi = (d->Eot && i + 1 == count) || ((d->Eos & XEOS) && IsEos(*d, bytes[i]));
-    if (b.Bus->Data(bytes[i], eoi) == 0)
-      return Done(b, 0, ENOL, i);
+    if (const int taken = b.Bus->Data(bytes[i], eoi); taken <= 0)
+      return taken == 0 ? Done(b, 0, ENOL, i) : Done(b, TIMO, EABO, i); // a busy listener: time-out
   }
   return Done(b, 0, -1, count);
 }

@@ -93,9 +93,16 @@ public:
       board.InitialisedRun = gRun.load();
     }
     channel.AInitialized = 1;
+    // A send cannot be taken in slices (a transmit cannot be resumed), so gpiblink asks the
+    // run's stop flag between its looks at the board and gives the wait up when it is raised.
+    ieee488_setabortcheck(&StopRaised, channel.Pstop);
   }
+  ~TBoardSession() { ieee488_setabortcheck(nullptr, nullptr); }
+  TBoardSession(const TBoardSession&) = delete;
+  TBoardSession& operator=(const TBoardSession&) = delete;
 
 private:
+  static int StopRaised(void* stop) { return static_cast<const TStopSignal*>(stop)->Raised() ? 1 : 0; }
   static TBoardShared& BoardOf(const TMBXGPIB& channel) {
     VORK_ASSERT(channel.ABoardAddress >= 0 && channel.ABoardAddress < kMbxBoardCount);
     return gBoards[channel.ABoardAddress];
@@ -187,6 +194,7 @@ void TMBXGPIB::DoSend(const std::string& buffer, bool, TTraceLines* log) {
     ieee488_settimeout(SendLimitMs(ATimeOut));
     ieee488_transmit(buffer.c_str(), 0xFFFF, &AStatus);
   }
+  CheckStop();
   if (log) {
     log->push_back("transmit(" + buffer + ")");
     log->push_back("Status is 0x" + Hex4(AStatus));
@@ -205,6 +213,7 @@ void TMBXGPIB::DoSendBinary(const std::string& bytes, TTraceLines* log) {
     ieee488_transmit(listen.c_str(), 0xFFFF, &status);
     ieee488_tarray(bytes.data(), static_cast<int>(bytes.size()), AEOI, &AStatus);
   }
+  CheckStop();
   if (log)
     log->push_back("Status is 0x" + Hex4(AStatus));
   if (AStatus & ~kNoErrorBits)

@@ -62,6 +62,7 @@ extern uint16_t IEEE488_RARRHOLDOFF[4];  /* non-zero: FIFO array reads keep the 
   X(void, setport, (int board, int port), (board, port)) \
   X(void, setportext, (int board, int step, int port), (board, step, port)) \
   X(void, settimeout, (int milliseconds), (milliseconds)) \
+  X(void, setabortcheck, (int (*check)(void* context), void* context), (check, context)) \
   X(int, spoll, (int address, char* poll_byte, int* status), (address, poll_byte, status)) \
   X(int, srq, (void), ()) \
   X(int, srqevent, (void), ()) \
@@ -105,6 +106,12 @@ GPIBLINK_FUNCTIONS(GPIBLINK_DECLARE)
   ret IEEE488_##upper params;
 GPIBLINK_SHORT_FUNCTIONS(GPIBLINK_DECLARE_SHORT)
 #undef GPIBLINK_DECLARE_SHORT
+
+/* setabortcheck(check, context): the calling thread's way to give up a wait. While set (null
+ * clears it), every wait of that thread on an own board calls check(context) between its
+ * looks; a non-zero answer ends the wait at once as a time-out (status 8). A program that must
+ * stop a long transfer from elsewhere (a user's Stop) sets a check that reads its stop flag.
+ * NI slots wait inside the NI library and do not ask. */
 
 /* Copies the library's diagnostic block (GPIBLINK_DEBUG_BLOCK_SIZE bytes, all zero). */
 void debugio488(void* buffer);

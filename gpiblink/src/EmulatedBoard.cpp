@@ -296,7 +296,7 @@ std::uint8_t TEmulatedChip::Read(unsigned reg) {
     AIsr1Latch = 0;
     if (ADataFull)
       v |= kDI | (ADataEnd ? kEND : 0);
-    if (ATalker && !AAtn)
+    if (ATalker && !AAtn && !AOutHeld)
       v |= kDO;
     return v;
   }
@@ -334,6 +334,7 @@ std::uint8_t TEmulatedChip::Read(unsigned reg) {
 }
 
 void TEmulatedChip::CommandOut(std::uint8_t byte) {
+  AOutHeld = false; // the controller took the bus back: the held byte is abandoned
   ABus->Command(byte);
   // The chip follows the addresses it sends itself, as a device on the bus would.
   const std::uint8_t b = byte & 0x7F;
@@ -363,8 +364,11 @@ void TEmulatedChip::Write(unsigned reg, std::uint8_t value) {
     } else if (ATalker) {
       const bool eoi = AEoiNext;
       AEoiNext = false;
-      if (ABus->Data(value, eoi) == 0)
+      const int taken = ABus->Data(value, eoi);
+      if (taken == 0)
         AIsr1Latch |= kERR;
+      else if (taken == sim::TGpibBus::kByteHeld)
+        AOutHeld = true; // a listener holds the handshake: the byte never goes out
     }
     break;
   case 1:

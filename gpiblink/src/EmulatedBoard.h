@@ -83,6 +83,7 @@ private:
                AImr2 = 0, ACptr = 0;
   bool ACic = false, AAtn = false, ATalker = false, AListener = false;
   bool AEoiNext = false, AHoldoff = false, ATcsOnEnd = false;
+  bool AOutHeld = false; // the last data byte is still waiting for a listener to take it
   bool ADataFull = false, ADataEnd = false;
   std::uint8_t AData = 0;
   std::uint8_t AIsr1Latch = 0;

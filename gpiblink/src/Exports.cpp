@@ -11,6 +11,7 @@
 #include "NiLibrary.h"
 #include "PortAccess.h"
 #include "TransmitScanner.h"
+#include "WaitPacer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -205,6 +206,10 @@ void ieee488_settimeout(int milliseconds) {
     if (b.IsNi() && lib.Ni() && b.ni_handle >= 0)
       lib.Ni()->Call().ibtmo(b.ni_handle, vork::gpib::NiTimeoutCode(ms));
   });
+}
+
+void ieee488_setabortcheck(int (*check)(void* context), void* context) {
+  vork::gpib::SetThreadAbortCheck(check, context);
 }
 
 void ieee488_setinputEOS(int byte) {

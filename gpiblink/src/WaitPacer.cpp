@@ -14,9 +14,19 @@ constexpr auto kYieldFor = std::chrono::microseconds(200);
 constexpr auto kFirstSleep = std::chrono::microseconds(20);
 constexpr auto kLongestSleep = std::chrono::microseconds(500);
 
+thread_local TAbortCheck tAbortCheck = nullptr;
+thread_local void* tAbortContext = nullptr;
+
 } // namespace
 
+void SetThreadAbortCheck(TAbortCheck check, void* context) {
+  tAbortCheck = check;
+  tAbortContext = check ? context : nullptr;
+}
+
 bool TWaitPacer::Expired() {
+  if (tAbortCheck && tAbortCheck(tAbortContext) != 0)
+    return true;
   const auto now = Clock::now();
   if (!AStarted) {
     AStarted = true;

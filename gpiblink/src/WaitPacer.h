@@ -10,13 +10,19 @@
 
 namespace vork::gpib {
 
+// The calling thread's request to give up its waits (see ieee488_setabortcheck): asked at each
+// look; a non-zero answer makes the wait expire at once.
+using TAbortCheck = int (*)(void* context);
+void SetThreadAbortCheck(TAbortCheck check, void* context);
+
 class TWaitPacer {
 public:
   using Clock = std::chrono::steady_clock;
 
   explicit TWaitPacer(std::uint32_t limitMs) : ALimit(std::chrono::milliseconds(limitMs)) {}
 
-  // True once limitMs have passed since the wait began (the first call begins it).
+  // True once limitMs have passed since the wait began (the first call begins it), or once the
+  // thread's abort check asks to give up.
   bool Expired();
   // Between two looks.
   void Pause();

@@ -18,7 +18,7 @@ namespace vork {
 namespace {
 
 // Meter at 5 (messages end in LF), a second meter at 6 whose messages end in CR, a silent
-// device at 9, nobody at 7.
+// device at 9, a listener at 11 that never takes a byte, nobody at 7.
 const char* const kInstruments = R"(
 spec: "1.1"
 devices:
@@ -40,10 +40,13 @@ devices:
         r: "VORK,CR,1"
   mute:
     vork: {silent: true}
+  busy:
+    vork: {busy: true}
 resources:
   GPIB0::5::INSTR: {device: lf-meter}
   GPIB0::6::INSTR: {device: cr-meter}
   GPIB0::9::INSTR: {device: mute}
+  GPIB0::11::INSTR: {device: busy}
 )";
 
 // gpiblink reads its configuration once per process: point it at a private emulated board
@@ -184,6 +187,41 @@ TEST_F(MbxChannelTest, StopEndsALongRead) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   }
   // The board still works afterwards.
+  Stop.Clear();
+  auto meter = Channel(5);
+  EXPECT_EQ(Query(*meter, "*IDN?"), "VORK,LF,1\n");
+}
+
+// A listener that never takes a byte holds a send for its whole time-out: the time-out gives
+// the send error, and Stop ends even a long or unlimited one.
+TEST_F(MbxChannelTest, AListenerThatHoldsTheHandshake) {
+  auto slow = Channel(11, 200);
+  const std::string buffer = slow->MakeSendBuffer("*RST", '\n', 0, true);
+  try {
+    slow->SendString(buffer, true);
+    FAIL() << "no error";
+  } catch (const EExperimentError& e) {
+    EXPECT_EQ(e.Message, "Send Command " + buffer + " timed out");
+  }
+  const struct {
+    int TimeoutMs;
+    bool Binary;
+  } cases[] = {{30000, false}, {0, false}, {30000, true}};
+  for (const auto& c : cases) {
+    Stop.Clear();
+    auto held = Channel(11, c.TimeoutMs);
+    std::thread stopper([this] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      Stop.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    if (c.Binary)
+      EXPECT_THROW(held->SendBinary(std::string("\x01\x02", 2)), ETransferStopped);
+    else
+      EXPECT_THROW(held->SendString(held->MakeSendBuffer("*RST", '\n', 0, true), true), ETransferStopped);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.TimeoutMs;
+  }
   Stop.Clear();
   auto meter = Channel(5);
   EXPECT_EQ(Query(*meter, "*IDN?"), "VORK,LF,1\n");

@@ -52,7 +52,9 @@ std::set<std::string> DynamicSymbols(const std::string& library) {
 
 TEST(Exports, TheLibraryExportsExactlyTheInterface) {
   const std::set<std::string> expected = ExpectedExports();
-  EXPECT_EQ(expected.size(), 33u + 22u + 22u + 4u);
+  // 33 functions, setabortcheck (how a program's Stop reaches a wait), 22 short forms twice,
+  // the diagnostic block and three data exports.
+  EXPECT_EQ(expected.size(), 33u + 1u + 22u + 22u + 4u);
   EXPECT_EQ(DynamicSymbols(GPIBLINK_SO), expected);
 }
 
