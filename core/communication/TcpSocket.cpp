@@ -7,7 +7,13 @@
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -21,7 +27,62 @@ namespace vork {
 
 namespace {
 constexpr int kDefaultTcpTimeoutMs = 10000;
+
+using TAddresses = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
+
+// A name lookup that can take as long as the resolver's own retries (half a minute when the
+// name server is away), which neither Stop nor the time-out could end: it runs on a thread of
+// its own, and a wait given up leaves that thread to free what it finds. Numeric addresses
+// need no thread.
+TAddresses LookUp(const std::string& host, int port, const TDeadline& deadline, const TStopSignal& stop) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  const std::string service = std::to_string(port);
+  addrinfo* found = nullptr;
+  hints.ai_flags = AI_NUMERICHOST;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0)
+    return {found, &::freeaddrinfo};
+  hints.ai_flags = 0;
+  struct TLookup {
+    std::mutex Guard;
+    std::condition_variable Done;
+    bool Finished = false;
+    bool Abandoned = false;
+    addrinfo* Found = nullptr;
+  };
+  auto lookup = std::make_shared<TLookup>();
+  std::thread([lookup, host, service, hints] {
+    addrinfo* result = nullptr;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &result) != 0)
+      result = nullptr;
+    std::lock_guard guard(lookup->Guard);
+    if (lookup->Abandoned) {
+      if (result)
+        ::freeaddrinfo(result);
+    } else {
+      lookup->Found = result;
+    }
+    lookup->Finished = true;
+    lookup->Done.notify_all();
+  }).detach();
+  std::unique_lock guard(lookup->Guard);
+  while (!lookup->Finished) {
+    const int wait = deadline.Unlimited() ? kStopSliceMs : std::clamp(deadline.RemainingMs(), 1, kStopSliceMs);
+    lookup->Done.wait_for(guard, std::chrono::milliseconds(wait));
+    if (lookup->Finished)
+      break;
+    if (stop.Raised() || deadline.Passed()) {
+      lookup->Abandoned = true;
+      if (stop.Raised())
+        throw ETransferStopped();
+      return {nullptr, &::freeaddrinfo};
+    }
+  }
+  return {lookup->Found, &::freeaddrinfo};
 }
+
+} // namespace
 
 TTCPSocket::TTCPSocket() : TCommunication(TCP_SOCKET) { ATimeOut = kDefaultTcpTimeoutMs; }
 
@@ -51,15 +112,12 @@ void TTCPSocket::Connect() {
   if (AFd >= 0)
     return;
   const std::string where = AHost + ":" + std::to_string(APort);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(AHost.c_str(), std::to_string(APort).c_str(), &hints, &found) != 0 || !found)
-    throw EExperimentError("Cannot find the instrument " + where);
   const TDeadline deadline(ATimeOut);
+  const TAddresses addresses = LookUp(AHost, APort, deadline, StopSignal());
+  if (!addresses)
+    throw EExperimentError("Cannot find the instrument " + where);
   std::string reason = "no answer";
-  for (addrinfo* a = found; a && AFd < 0; a = a->ai_next) {
+  for (const addrinfo* a = addresses.get(); a && AFd < 0; a = a->ai_next) {
     const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0)
       continue;
@@ -68,7 +126,6 @@ void TTCPSocket::Connect() {
       for (;;) {
         if (StopSignal().Raised()) {
           ::close(fd);
-          ::freeaddrinfo(found);
           throw ETransferStopped();
         }
         pollfd p[2] = {{fd, POLLOUT, 0}, {StopSignal().WaitHandle(), POLLIN, 0}};
@@ -97,7 +154,6 @@ void TTCPSocket::Connect() {
       ::close(fd);
     }
   }
-  ::freeaddrinfo(found);
   if (AFd < 0)
     throw EExperimentError("Cannot connect to " + where + ": " + reason);
 }

@@ -332,6 +332,25 @@ TEST_F(TcpChannelTest, HangUpIsReportedAndTheNextTransferConnectsAgain) {
   EXPECT_EQ(reply, "VORK,TEST,1\n");
 }
 
+// A host name is looked up off the calling thread: a name resolves, and a name that does not
+// (or a name server that does not answer within the time-out) is the instrument not found.
+TEST_F(StreamChannelFixture, HostNamesAreLookedUp) {
+  auto byName = std::make_unique<TTCPSocket>(nullptr, "localhost", Server->TcpPort(kSocketResource));
+  byName->SendString("*IDN?\n", true);
+  std::string reply;
+  int n = 0;
+  EXPECT_FALSE(byName->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "VORK,TEST,1\n");
+  TTCPSocket nowhere(nullptr, "no-such-instrument.invalid", 5025);
+  nowhere.SetTimeout(2000000);
+  try {
+    nowhere.SendString("x", true);
+    FAIL() << "no error";
+  } catch (const EExperimentError& e) {
+    EXPECT_EQ(e.Message, "Cannot find the instrument no-such-instrument.invalid:5025");
+  }
+}
+
 TEST(TcpChannelOpenTest, NobodyListeningIsAnError) {
   TTCPSocket channel(nullptr, "127.0.0.1", 1);
   TStopSignal stop;
