@@ -4,6 +4,7 @@
 #include "base/UserInterface.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentHost.h"
+#include "outputs/GraphOutput.h"
 #include "outputs/Output.h"
 #include "scripts/PlotScript.h"
 #include "stream/ReadFile.h"
@@ -211,9 +212,9 @@ std::unique_ptr<TOutputForm> MakeHeadlessOutputForm(TExpAttType kind) {
   switch (kind) {
   case eatTEXT: return std::make_unique<TTextOutput>();
   case eatBIGNUM: return std::make_unique<TBigNumOutput>();
-  // Graph and table windows are not part of this build yet.
+  case eatGRAPH: return std::make_unique<TGraphOutput>();
+  // Table windows are not part of this build yet.
   case eatTABLE:
-  case eatGRAPH:
   case eatNOTDEFINED:
   case eatSTRING:
   case eatINTEGER:
