@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/Errors.h"
+#include "clipboard/CopyScript.h"
 #include "communication/CommunicationFactory.h"
 #include "communication/Gpib.h"
 #include "communication/Rs232.h"
@@ -20,6 +21,11 @@ namespace vork {
 TDevice::TDevice(TDeviceList& list) : Pcoredevice(std::make_unique<TCoreDevice>()), Plist(&list) {}
 
 TDevice::~TDevice() {
+  // A clipboard copy naming the device can no longer be pasted.
+  if (TCopyScript* copy = Pcopyscript) {
+    Pcopyscript = nullptr;
+    copy->Disable();
+  }
   if (Pholderdevice) Pholderdevice->SetDevice(nullptr);
   DestroyScripts();
 }

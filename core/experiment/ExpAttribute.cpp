@@ -69,9 +69,9 @@ TExpAttribute::~TExpAttribute() { DetachUsers(); }
 void TExpAttribute::DetachUsers() {
   if (FUsersDetached) return;
   FUsersDetached = true;
-  if (Pcopyscript) {
-    Pcopyscript->ForgetReferences();
+  if (TCopyScript* copy = Pcopyscript) {
     Pcopyscript = nullptr;
+    copy->Disable();
   }
   Compact();
   std::vector<TVariable*> users;

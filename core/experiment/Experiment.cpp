@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "base/Cp1252.h"
 #include "base/Errors.h"
+#include "clipboard/ExpObjClipboard.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
 #include "experiment/Listing.h"
@@ -35,6 +36,7 @@ TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
 
 TExperiment::~TExperiment() {
   Destroying = true;
+  FClipboard.reset();
   RemoveBlank();
   auto destroy = [](auto*& list) {
     if (list) list->Destroy();
@@ -210,7 +212,14 @@ TBlock* TExperiment::NextStartCandidate(TBlock* block) {
   return nullptr;
 }
 
+TExpObjClipboard& TExperiment::Clipboard() {
+  if (!FClipboard) FClipboard = std::make_unique<TExpObjClipboard>(*this);
+  return *FClipboard;
+}
+
 void TExperiment::BlockDestroyed(TBlock& block) {
+  // A copy that names the block must not compare against it once it is gone.
+  if (FClipboard) FClipboard->BlockDeleted(block);
   // While the experiment itself goes, the lists are gone before the blocks.
   if (Destroying) return;
   if (DataSingleList) DataSingleList->DestroyBlockVariables(&block);

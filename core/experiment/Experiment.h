@@ -21,7 +21,7 @@ class TListing;
 class TData;
 class TDataSingleList;
 class TDataArrayList;
-class TCommandClipboard;
+class TExpObjClipboard;
 class TReadFile;
 class TWriteFile;
 
@@ -42,6 +42,8 @@ public:
   TTreeNodes& AttributeView() { return FAttributeView; }
   TDrawParts& Diagram() { return FDiagram; }
   TExperimentHost& Owner() const { return *Powner; }
+  // The command clipboard, made on first request; it goes first when the experiment goes.
+  TExpObjClipboard& Clipboard();
 
   TExpAttList* OutputList = nullptr;
   TDataSingleList* DataSingleList = nullptr;
@@ -106,6 +108,7 @@ private:
   bool PrepareBlockForRun(TBlock& block);
 
   TExperimentHost* Powner;
+  std::unique_ptr<TExpObjClipboard> FClipboard;
   TTreeNodes FExperimentView;
   TTreeNodes FAttributeView;
   TDrawParts FDiagram;

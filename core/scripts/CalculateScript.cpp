@@ -233,16 +233,9 @@ std::unique_ptr<TCopyScript> TCalculateScript::MakeCopyScript() {
 
 // ---------------------------------------------------------------------------------------
 
-TCopyCalculate::TCopyCalculate(TBlock* block) : Pblock(block) {}
+TCopyCalculate::TCopyCalculate(TBlock* block) : TBlockCopyScript(block, true) {}
 
-TCopyCalculate::~TCopyCalculate() = default;
-
-bool TCopyCalculate::CanPaste(const TTreeNode* node) const {
-  if (!Pblock) return true;
-  if (!node) return false;
-  while (node->Parent()) node = node->Parent();
-  return TBlock::FromNode(node) == Pblock;
-}
+TCopyCalculate::~TCopyCalculate() { Disable(); }
 
 std::vector<TCopyVariableData*> TCopyCalculate::AllVariables() const {
   std::vector<TCopyVariableData*> all;
@@ -256,7 +249,7 @@ std::vector<TCopyVariableData*> TCopyCalculate::AllVariables() const {
 
 void TCopyCalculate::Disable() {
   for (TCopyVariableData* variable : AllVariables()) variable->Disable();
-  Disabled = true;
+  TBlockCopyScript::Disable();
 }
 
 void TCopyCalculate::Enable() {

@@ -73,21 +73,16 @@ private:
 bool StoreResultNumber(TVariableData& reference, double value);
 
 // The clipboard copy of a Calculate: the result reference, the compiled list and the text.
-class TCopyCalculate : public TCopyScript {
+// It pastes only into the copied command's block.
+class TCopyCalculate : public TBlockCopyScript {
 public:
   explicit TCopyCalculate(TBlock* block);
   ~TCopyCalculate() override;
 
-  TScriptType ScriptType() const { return CALCULATE; }
-  // Pastes only into the copied command's block.
-  bool CanPaste(const TTreeNode* node) const;
-  // A variable the copy names is being deleted: release every variable, the copy is dead.
-  void ForgetReferences() override { Disable(); }
-  void Disable();
-  void Enable();
+  TScriptType ScriptType() const override { return CALCULATE; }
+  void Disable() override;
+  void Enable() override;
 
-  TBlock* Pblock;
-  bool Disabled = false;
   std::unique_ptr<TCopyVariableData> Pcopyvariable;
   std::unique_ptr<TVRKMathListCopy> Pmathlist;
   std::unique_ptr<TMathExpressionCopy> AExpression;

@@ -10,6 +10,10 @@ void TCommentScript::SetCommentText(const std::string& text) {
   RefreshNodeText();
 }
 
+void TCommentScript::SetUp(TCopyScript& copy) { SetCommentText(dynamic_cast<TCopyComment&>(copy).CommentText); }
+
+std::unique_ptr<TCopyScript> TCommentScript::MakeCopyScript() { return std::make_unique<TCopyComment>(CommentText); }
+
 void TCommentScript::WriteScript(TWriteFile& writer) {
   writer.WriteString(CommentText);
   TScript::WriteScript(writer);

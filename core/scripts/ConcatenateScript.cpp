@@ -237,15 +237,22 @@ std::unique_ptr<TCopyScript> TConcatenateScript::MakeCopyScript() {
 
 // ---------------------------------------------------------------------------------------
 
-TCopyConcatenate::TCopyConcatenate(TBlock* block) : Pblock(block) {}
+TCopyConcatenate::TCopyConcatenate(TBlock* block) : TBlockCopyScript(block, true) {}
 
-TCopyConcatenate::~TCopyConcatenate() = default;
+TCopyConcatenate::~TCopyConcatenate() { Disable(); }
 
 void TCopyConcatenate::Disable() {
   if (Pcopyvariable) Pcopyvariable->Disable();
   for (TCopyPiece& piece : Pieces)
     if (piece.Variable) piece.Variable->Disable();
-  Disabled = true;
+  TBlockCopyScript::Disable();
+}
+
+void TCopyConcatenate::Enable() {
+  if (Pcopyvariable) Pcopyvariable->Enable();
+  for (TCopyPiece& piece : Pieces)
+    if (piece.Variable) piece.Variable->Enable();
+  Disabled = false;
 }
 
 } // namespace vork

@@ -87,18 +87,17 @@ public:
   std::string GetDisplayText();
 };
 
-// The clipboard copy of a Concatenate.
-class TCopyConcatenate : public TCopyScript {
+// The clipboard copy of a Concatenate: the result reference, the pieces in order and the
+// options. It pastes only into the copied command's block.
+class TCopyConcatenate : public TBlockCopyScript {
 public:
   explicit TCopyConcatenate(TBlock* block);
   ~TCopyConcatenate() override;
 
-  TScriptType ScriptType() const { return CONCATENATE; }
-  void ForgetReferences() override { Disable(); }
-  void Disable();
+  TScriptType ScriptType() const override { return CONCATENATE; }
+  void Disable() override;
+  void Enable() override;
 
-  TBlock* Pblock;
-  bool Disabled = false;
   bool TrimResult = true;
   bool DisableVariableChecking = false;
   TNotationType ANotation = ntSTANDARD;

@@ -172,30 +172,20 @@ std::unique_ptr<TCopyScript> TIncrementScript::MakeCopyScript() {
 // ---------------------------------------------------------------------------------------
 
 TCopyIncrement::TCopyIncrement(TBlock* block, TDataSingle* variable, std::string increment)
-    : Pblock(block), AVariable(variable), Increment(std::move(increment)) {
-  Enable();
-}
+    : TBlockCopyScript(block, true), AVariable(variable), Increment(std::move(increment)) {}
 
-TCopyIncrement::~TCopyIncrement() {
-  if (AVariable && AVariable->Pcopyscript == this) AVariable->ClearCopyScript();
-}
-
-bool TCopyIncrement::CanPaste(const TTreeNode* node) const {
-  if (!Pblock) return true;
-  if (!node) return false;
-  while (node->Parent()) node = node->Parent();
-  return TBlock::FromNode(node) == Pblock;
-}
+TCopyIncrement::~TCopyIncrement() { Disable(); }
 
 void TCopyIncrement::Disable() {
   if (AVariable && AVariable->Pcopyscript == this) AVariable->ClearCopyScript();
   AVariable = nullptr;
-  Disabled = true;
+  TBlockCopyScript::Disable();
 }
 
 void TCopyIncrement::Enable() {
-  if (AVariable) AVariable->SetCopyScript(this);
-  Disabled = AVariable == nullptr;
+  VORK_ASSERT(AVariable);
+  AVariable->SetCopyScript(this);
+  Disabled = false;
 }
 
 } // namespace vork

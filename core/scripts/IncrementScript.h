@@ -64,21 +64,19 @@ private:
   void AddAmount(TValueNum& value);
 };
 
-class TCopyIncrement : public TCopyScript {
+// The clipboard copy of an Increment: the variable and the amount's text. It pastes only
+// into the copied command's block.
+class TCopyIncrement : public TBlockCopyScript {
 public:
   TCopyIncrement(TBlock* block, TDataSingle* variable, std::string increment);
   ~TCopyIncrement() override;
 
-  TScriptType ScriptType() const { return INCREMENT; }
-  bool CanPaste(const TTreeNode* node) const;
-  void ForgetReferences() override { Disable(); }
-  void Disable();
-  void Enable();
+  TScriptType ScriptType() const override { return INCREMENT; }
+  void Disable() override;
+  void Enable() override;
 
-  TBlock* Pblock;
   TDataSingle* AVariable;
   std::string Increment;
-  bool Disabled = false;
 };
 
 } // namespace vork

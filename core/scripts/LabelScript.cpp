@@ -75,6 +75,10 @@ TLabelScript::~TLabelScript() {
   if (!ContainerDeleting(AExpNode)) repeat->CloserScript().Destroy();
 }
 
+void TLabelScript::SetUp(TCopyScript& copy) { SetLabelName(dynamic_cast<TCopyLabel&>(copy).LabelName); }
+
+std::unique_ptr<TCopyScript> TLabelScript::MakeCopyScript() { return std::make_unique<TCopyLabel>(LabelName); }
+
 void TLabelScript::SetLabelName(const std::string& name) {
   LabelName = name;
   RefreshNodeText();

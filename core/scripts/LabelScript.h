@@ -2,7 +2,11 @@
 // Label: a named line that a Repeat or Repeat Until jumps back to. A Label with a Repeat
 // holds the loop's body as its children; the Repeat is the Label's next sibling.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/Script.h"
+
+#include <memory>
+#include <string>
 
 namespace vork {
 
@@ -64,7 +68,10 @@ public:
 
   TScript* Execute() override { return Pnextscript; }
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
+  // The copy holds the name only: a pasted Label opens no loop.
   bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   bool SetUpForRun() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
@@ -95,5 +102,15 @@ TColor NestColorAt(int level);
 bool SetUpChildren(TScript& container);
 // VerifyRead of every child of a container.
 void VerifyChildren(TScript& container);
+
+// The clipboard copy of a Label: its name. It names nothing and pastes anywhere.
+class TCopyLabel : public TCopyScript {
+public:
+  explicit TCopyLabel(std::string name) : LabelName(std::move(name)) {}
+  std::string LabelName;
+  bool CanPaste(const TTreeNode* /*node*/) const override { return true; }
+  void Enable() override { Disabled = false; }
+  TScriptType ScriptType() const override { return LABEL; }
+};
 
 } // namespace vork

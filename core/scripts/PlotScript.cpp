@@ -6,6 +6,7 @@
 #include "outputs/OutputForm.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "variables/CopyVariableData.h"
 #include "values/NumberText.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
@@ -172,10 +173,38 @@ TScript* TPlotScript::ExecuteLogged(std::vector<std::string>& lines) {
   return Pnextscript;
 }
 
-bool TPlotScript::CanMakeCopyScript() {
-  // No clipboard copy of a Plot exists yet; the clipboard leaves the command out rather
-  // than carry an empty copy.
-  return false;
+void TPlotScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyPlot&>(copy);
+  VORK_ASSERT(from.AOutput.Attribute && from.AVariableY && from.AVariableY->IsUsable());
+  if (!AOutput) AOutput = std::make_unique<TVariableOutput>(this);
+  AOutput->SetAttribute(from.AOutput.Attribute);
+  AVariableY = from.AVariableY->MakeReference(this);
+  AVariableX = from.AVariableX ? from.AVariableX->MakeReference(this) : nullptr;
+  UseCounter = from.UseCounter;
+  if (from.APlotIndexVariable) {
+    VORK_ASSERT(from.APlotIndexVariable->IsUsable());
+    PlotIndex().SetVariable(static_cast<TDataSingle*>(from.APlotIndexVariable->Data));
+  } else {
+    PlotIndex().SetFixedIndex(from.AIndex);
+  }
+  RefreshNodeText();
+}
+
+std::unique_ptr<TCopyScript> TPlotScript::MakeCopyScript() {
+  VORK_ASSERT(Output() && AVariableY);
+  auto copy = std::make_unique<TCopyPlot>(Pblock);
+  copy->AOutput.Attribute = Output();
+  copy->AVariableY = AVariableY->MakeCopyData(copy.get());
+  if (AVariableX) copy->AVariableX = AVariableX->MakeCopyData(copy.get());
+  copy->UseCounter = UseCounter;
+  TPlotIndex& index = PlotIndex();
+  if (index.PvIndex) {
+    copy->APlotIndexVariable = index.PvIndex->MakeCopyData(copy.get());
+    copy->AIndex = -1;
+  } else {
+    copy->AIndex = index.iIndex;
+  }
+  return copy;
 }
 
 bool TPlotScript::SetUpForRun() {
@@ -287,6 +316,19 @@ std::string TPlotScript::PlotText(TNotationType notation, std::int32_t decimals)
 TClearPlotScript::TClearPlotScript(TTreeNode* node, TBlock* block) : TAttributeScript(node, block) {}
 TClearPlotScript::~TClearPlotScript() { AOutput.reset(); }
 
+void TClearPlotScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyClearOutput&>(copy);
+  VORK_ASSERT(from.AOutput.Attribute);
+  SetOutput(static_cast<TOutput*>(from.AOutput.Attribute));
+}
+
+std::unique_ptr<TCopyScript> TClearPlotScript::MakeCopyScript() {
+  VORK_ASSERT(Output());
+  auto copy = std::make_unique<TCopyClearOutput>(Pblock);
+  copy->AOutput.Attribute = Output();
+  return copy;
+}
+
 TOutput* TClearPlotScript::Output() const {
   return AOutput ? static_cast<TOutput*>(AOutput->GetAttribute()) : nullptr;
 }
@@ -331,5 +373,25 @@ void TClearPlotScript::VerifyRead() {
 }
 
 std::string TClearPlotScript::GetText() { return Output() ? "Clear " + Output()->AttributeName : std::string("none"); }
+
+// --- TCopyPlot ----------------------------------------------------------------------------
+
+TCopyPlot::TCopyPlot(TBlock* block) : TBlockCopyScript(block, true) {}
+
+TCopyPlot::~TCopyPlot() { Disable(); }
+
+void TCopyPlot::Disable() {
+  AOutput.Release(*this);
+  for (TCopyVariableData* v : {AVariableY.get(), AVariableX.get(), APlotIndexVariable.get()})
+    if (v) v->Disable();
+  TBlockCopyScript::Disable();
+}
+
+void TCopyPlot::Enable() {
+  AOutput.Register(*this);
+  for (TCopyVariableData* v : {AVariableY.get(), AVariableX.get(), APlotIndexVariable.get()})
+    if (v) v->Enable();
+  Disabled = false;
+}
 
 } // namespace vork

@@ -3,6 +3,7 @@
 // an output's window, on a chosen channel. Clear Plot erases an output's data. Both run on
 // the main thread, which owns the windows.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/AttributeScript.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 namespace vork {
 
+class TCopyVariableData;
 class TData;
 class TDataSingle;
 class TOutput;
@@ -66,7 +68,9 @@ public:
 
   TScript* Execute() override;
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
-  bool CanMakeCopyScript() override;
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // Clears the output's window once per run and restarts the counter.
   bool SetUpForRun() override;
   void WriteScript(TWriteFile& writer) override;
@@ -105,8 +109,9 @@ public:
 
   TScript* Execute() override;
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
-  // No clipboard copy of a Clear Plot exists yet.
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
   void VerifyRead() override;
@@ -118,6 +123,45 @@ public:
   bool CanAcceptType(TVariable* /*ref*/, TExpAttType /*type*/) override { return true; }
   bool TypeChanged(TVariable* /*ref*/) override { return false; }
   bool WritesVariable(TVariable* /*ref*/) override { return false; }
+};
+
+// The clipboard copy of a Plot: the output, Y (and X) with their indices, the counter flag
+// and the channel, fixed (AIndex) or from a variable (APlotIndexVariable, AIndex -1). It
+// pastes only into the copied command's block.
+class TCopyPlot : public TBlockCopyScript {
+public:
+  explicit TCopyPlot(TBlock* block);
+  ~TCopyPlot() override;
+
+  TCopyAttributeLink AOutput;
+  std::unique_ptr<TCopyVariableData> AVariableY;
+  std::unique_ptr<TCopyVariableData> AVariableX;
+  bool UseCounter = false;
+  std::unique_ptr<TCopyVariableData> APlotIndexVariable;
+  std::int32_t AIndex = 0;
+
+  TScriptType ScriptType() const override { return PLOT; }
+  void Disable() override;
+  void Enable() override;
+};
+
+// The clipboard copy of a Clear Plot: the output. It pastes anywhere.
+class TCopyClearOutput : public TBlockCopyScript {
+public:
+  explicit TCopyClearOutput(TBlock* block) : TBlockCopyScript(block, false) {}
+  ~TCopyClearOutput() override { Disable(); }
+
+  TCopyAttributeLink AOutput;
+
+  TScriptType ScriptType() const override { return CLEARPLOT; }
+  void Disable() override {
+    AOutput.Release(*this);
+    TBlockCopyScript::Disable();
+  }
+  void Enable() override {
+    AOutput.Register(*this);
+    Disabled = false;
+  }
 };
 
 } // namespace vork

@@ -1,5 +1,6 @@
 #include "scripts/SendScript.h"
 
+#include "base/Assert.h"
 #include "base/Errors.h"
 #include "communication/Communication.h"
 #include "devices/CoreDevice.h"
@@ -7,6 +8,7 @@
 #include "expressions/VORKMath.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "variables/CopyVariableData.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
 
@@ -153,6 +155,52 @@ void TSendScript::SetSend(TDevice* device, const std::string& text, bool sendEnd
   PsendBuffer.clear();
   SetDevice(device); // refreshes the node text when the device changes
   RefreshNodeText();
+}
+
+void TSendScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopySend&>(copy);
+  TData* variable = nullptr;
+  if (from.ACopyVariable) {
+    VORK_ASSERT(from.ACopyVariable->IsUsable());
+    variable = from.ACopyVariable->Data;
+  }
+  SetSend(from.ADevice.Device, from.SendText, from.SendEndChars, variable, from.ANotation, from.ADecimals,
+          from.ForceSpace);
+  // The notation and decimals come back as they were, whatever SetSend makes of them.
+  ANotation = from.ANotation;
+  ADecimals = from.ADecimals;
+  if (from.ACopyVariable) Pvariable = from.ACopyVariable->MakeReference(this);
+  RefreshNodeText();
+}
+
+std::unique_ptr<TCopyScript> TSendScript::MakeCopyScript() {
+  auto copy = std::make_unique<TCopySend>(Pblock);
+  copy->ADevice.Device = Device;
+  if (Pvariable) copy->ACopyVariable = Pvariable->MakeCopyData(copy.get());
+  copy->SendText = SendText;
+  copy->SendEndChars = SendEndChars;
+  copy->ANotation = ANotation;
+  copy->ADecimals = ADecimals;
+  copy->ForceSpace = ForceSpace;
+  return copy;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TCopySend::TCopySend(TBlock* block) : TBlockCopyScript(block, false) {}
+
+TCopySend::~TCopySend() { Disable(); }
+
+void TCopySend::Disable() {
+  ADevice.Release(*this);
+  if (ACopyVariable) ACopyVariable->Disable();
+  TBlockCopyScript::Disable();
+}
+
+void TCopySend::Enable() {
+  ADevice.Register(*this);
+  if (ACopyVariable) ACopyVariable->Enable();
+  Disabled = false;
 }
 
 } // namespace vork

@@ -4,6 +4,7 @@
 // Without a variable the bytes are prepared once before the run; with one they are rebuilt
 // from the value on every execution.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/DeviceAttributeScript.h"
 #include "values/ExpAttType.h"
 
@@ -14,6 +15,7 @@
 
 namespace vork {
 
+class TCopyVariableData;
 class TData;
 class TVariableData;
 
@@ -37,7 +39,9 @@ public:
   // "Sending to " + device name, then the channel's own trace of the transfer.
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   bool SetUpForRun() override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // Common record first, then the text, the optional variable reference and the options.
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
@@ -60,6 +64,26 @@ public:
 private:
   std::string MakeBuffer(const std::string& text);
   void PrepareForSend();
+};
+
+// The clipboard copy of a Send: the device, the text, the options and the variable (with its
+// index), if any. It pastes anywhere.
+class TCopySend : public TBlockCopyScript {
+public:
+  explicit TCopySend(TBlock* block);
+  ~TCopySend() override;
+
+  TCopyDeviceLink ADevice;
+  std::unique_ptr<TCopyVariableData> ACopyVariable;
+  std::string SendText;
+  bool SendEndChars = true;
+  TNotationType ANotation = ntSTANDARD;
+  std::int32_t ADecimals = -1;
+  bool ForceSpace = false;
+
+  TScriptType ScriptType() const override { return SEND; }
+  void Disable() override;
+  void Enable() override;
 };
 
 } // namespace vork

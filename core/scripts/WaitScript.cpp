@@ -14,6 +14,10 @@ void TWaitScript::SetTime(std::int32_t milliseconds) {
   RefreshNodeText();
 }
 
+void TWaitScript::SetUp(TCopyScript& copy) { SetTime(dynamic_cast<TCopyWait&>(copy).ATime); }
+
+std::unique_ptr<TCopyScript> TWaitScript::MakeCopyScript() { return std::make_unique<TCopyWait>(ATime); }
+
 std::string TWaitScript::GetText() { return "Wait " + std::to_string(ATime) + " milliseconds"; }
 
 std::vector<long> TWaitScript::Slices(std::int32_t milliseconds) {

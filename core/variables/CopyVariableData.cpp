@@ -6,9 +6,7 @@
 namespace vork {
 
 TCopyVariableData::TCopyVariableData(TCopyScript* owner, TData* data, TDataSingle* counter, std::int32_t index)
-    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {
-  Enable();
-}
+    : Powner(owner), Data(data), ACounter(counter), AIndex(index) {}
 
 TCopyVariableData::~TCopyVariableData() { Unregister(); }
 

@@ -2,9 +2,9 @@
 // The clipboard form of a variable reference: which variable, and for an array which index
 // (an index variable, a constant, or neither for the entire array). It registers with the
 // variable and the index variable through their copy slot on behalf of the command copy
-// that owns it (the clipboard destroys the copy it held before a new one is made), so that
-// deleting either disables the owning command copy; Disable lets go of them. Pasting
-// rebuilds a reference.
+// that owns it, from the moment that copy is enabled (the clipboard destroys the copy it held
+// before a new one is made), so that deleting either disables the owning command copy;
+// Disable lets go of them and forgets them. Pasting rebuilds a reference.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ class TVariableData;
 
 class TCopyVariableData {
 public:
-  // Registers with data and counter (when given) on behalf of owner (when given).
+  // Names data and counter (when given) on behalf of owner; Enable registers.
   TCopyVariableData(TCopyScript* owner, TData* data, TDataSingle* counter, std::int32_t index);
   TCopyVariableData(const TCopyVariableData&) = delete;
   TCopyVariableData& operator=(const TCopyVariableData&) = delete;

@@ -164,6 +164,7 @@ TEST_F(CalculateTest, CopyRebuildsAnIndependentCommand) {
   TCalculateScript* calc = AddCalculate("2*SIN(T)+OFFSET[I]", A, true);
   static_cast<TVariableDataArray&>(*calc->Pstoredvariable).ArrayIndex().SetIndexVariable(N);
   auto copy = calc->MakeCopyScript();
+  copy->Enable();
   auto* pasted = static_cast<TCalculateScript*>(B->AddScript(CALCULATE));
   pasted->SetUp(*copy);
   EXPECT_EQ(pasted->GetText(), calc->GetText());

@@ -109,6 +109,7 @@ TEST_F(IncrementTest, WritesItsVariableAndTextWithoutOne) {
 TEST_F(IncrementTest, CopyPastesTheSameIncrementAndDiesWithItsVariable) {
   TIncrementScript* inc = AddIncrement(F, "0.25");
   auto copy = inc->MakeCopyScript();
+  copy->Enable();
   auto* pasted = static_cast<TIncrementScript*>(B->AddScript(INCREMENT));
   pasted->SetUp(*copy);
   EXPECT_EQ(pasted->GetText(), "Increment F by 0.25");

@@ -260,10 +260,17 @@ TEST_F(VariableTest, ListsStayInBlockOrderAndShowTheBlockName) {
 
 class TTestCopy : public TCopyScript {
 public:
-  void ForgetReferences() override {
+  bool CanPaste(const TTreeNode*) const override { return true; }
+  void Enable() override {
+    if (Copy) Copy->Enable();
+    Disabled = false;
+  }
+  void Disable() override {
     ++Forgotten;
     if (Copy) Copy->Disable();
+    Disabled = true;
   }
+  TScriptType ScriptType() const override { return CALCULATE; }
   std::unique_ptr<TCopyVariableData> Copy;
   int Forgotten = 0;
 };
@@ -276,6 +283,8 @@ TEST_F(VariableTest, CopiedReferencesRegisterAndPasteWithTheirIndex) {
   r->ArrayIndex().SetIndexVariable(k);
   TTestCopy copy;
   copy.Copy = r->MakeCopyData(&copy);
+  EXPECT_EQ(a->Pcopyscript, nullptr) << "registered only once enabled";
+  copy.Enable();
   EXPECT_EQ(a->Pcopyscript, &copy);
   copy.Copy->Enable(); // again: nothing changes
   EXPECT_TRUE(copy.Copy->IsRegistered());
