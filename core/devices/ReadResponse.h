@@ -31,6 +31,10 @@ public:
   std::uint8_t AVariableNumPoints = 0;
   std::uint8_t AStoreByteCount = 0;
   std::uint8_t AValueType = 0; // eatSTRING, eatINTEGER, eatFLOAT
+  // Binary reads: the reply starts with an IEEE 488.2 "#<n><length>" block header. Carried
+  // between the Read dialog and the Read command only; the response's own record (device
+  // files) does not hold it, so a stored device command reads without it.
+  bool ABlockHeader = false;
 
   void SetSingleDefaults();
   void SetArrayDefaults(std::int32_t size);

@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/Errors.h"
+#include "devices/ReadResponse.h"
 #include "response/ReadMechanics.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
@@ -52,6 +53,24 @@ char* TReadData::AllocateBuffer(std::int32_t count) {
   return AReadDataBuffer.data();
 }
 
+void TReadData::SetFromResponse(const TReadResponse& response) {
+  ABytesPerPoint = response.ABytesPerPoint;
+  AReadType = response.AReadType;
+  if (IsBinary()) {
+    ALeftToRight = response.ALeftToRight;
+    ABlockHeader = response.ABlockHeader;
+  }
+}
+
+void TReadData::FillResponse(TReadResponse& response) {
+  response.ABytesPerPoint = ABytesPerPoint;
+  response.AReadType = AReadType;
+  if (IsBinary()) {
+    response.ALeftToRight = ALeftToRight;
+    response.ABlockHeader = ABlockHeader;
+  }
+}
+
 void TReadData::Write(TWriteFile& writer) {
   writer.WriteInt32(ABytesPerPoint);
   writer.WriteByte(static_cast<std::uint8_t>((ALeftToRight ? kLeftToRightBit : 0) | (ABlockHeader ? kBlockHeaderBit : 0)));
@@ -89,6 +108,11 @@ std::int32_t TReadDataSingle::ConvertResponse(TVariableData& variable, std::int3
   VORK_ASSERT(PReadMechanics && !variable.IsArray() && variable.IsBound());
   TValue& value = static_cast<TVariableDataSingle&>(variable).Single()->Value();
   return PReadMechanics->Convert(received, value) ? 1 : 0;
+}
+
+void TReadDataSingle::FillResponse(TReadResponse& response) {
+  TReadData::FillResponse(response);
+  response.SetNumPoints(1);
 }
 
 std::string TReadDataSingle::GetDescription() {
@@ -130,6 +154,28 @@ std::int32_t TReadDataArray::ConvertResponse(TVariableData& variable, std::int32
                            array.Name + " size " + Int32ToText(array.GetSize()));
   PReadMechanics->SetWhitespaceDelimiter(WSDelimiter);
   return PReadMechanics->Convert(received, array.ValueArray(), count);
+}
+
+void TReadDataArray::SetFromResponse(const TReadResponse& response) {
+  TReadData::SetFromResponse(response);
+  if (!IsBinary()) PDelimiter = response.ADelimiter;
+  if (response.AVariableNumPoints && response.ADataNumPoints) {
+    if (!PDataNumPoints) PDataNumPoints = std::make_unique<TVariableDataSingle>(Powner);
+    PDataNumPoints->SetData(response.ADataNumPoints);
+    ANumPoints = 0;
+  } else {
+    PDataNumPoints.reset();
+    ANumPoints = response.ANumPoints;
+  }
+}
+
+void TReadDataArray::FillResponse(TReadResponse& response) {
+  TReadData::FillResponse(response);
+  if (!IsBinary()) response.ADelimiter = PDelimiter;
+  if (PDataNumPoints && PDataNumPoints->IsBound())
+    response.SetDataNumPoints(PDataNumPoints->Single());
+  else
+    response.SetNumPoints(ANumPoints);
 }
 
 std::int32_t TReadDataArray::GetNumberPointsToRead() {

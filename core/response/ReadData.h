@@ -21,6 +21,7 @@ namespace vork {
 
 class TArrayReadMechanics;
 class TReadFile;
+class TReadResponse;
 class TScript;
 class TSingleReadMechanics;
 class TVariableData;
@@ -52,6 +53,12 @@ public:
   // Makes the conversion for the recipe (the recipe must pass CheckRecipe).
   virtual void CreateMechanics(bool doCleanString) = 0;
   virtual std::string GetDescription() = 0;
+  // The recipe from a response: bytes per value and read type, the byte order (and the block
+  // header option) of a binary response; an array also takes the delimiter of a text
+  // response and the count, a count variable when the response has one.
+  virtual void SetFromResponse(const TReadResponse& response);
+  // The recipe back into a response (the reverse of SetFromResponse).
+  virtual void FillResponse(TReadResponse& response);
   // The record (the read part of the Read command's record); Read refuses fields no run
   // could use with the read error.
   virtual void Write(TWriteFile& writer);
@@ -85,6 +92,7 @@ public:
   std::int32_t ConvertResponse(TVariableData& variable, std::int32_t count, std::string_view received) override;
   void CreateMechanics(bool doCleanString) override;
   std::string GetDescription() override;
+  void FillResponse(TReadResponse& response) override;
   std::int32_t GetNumberPointsToRead() override { return 1; }
   std::string GetCountText() override { return {}; }
   bool IsArray() const override { return false; }
@@ -105,6 +113,8 @@ public:
   std::int32_t ConvertResponse(TVariableData& variable, std::int32_t count, std::string_view received) override;
   void CreateMechanics(bool doCleanString) override;
   std::string GetDescription() override;
+  void SetFromResponse(const TReadResponse& response) override;
+  void FillResponse(TReadResponse& response) override;
   // String delimiter, Byte has-count-variable, then its reference record or Int32 count.
   void Write(TWriteFile& writer) override;
   void Read(TReadFile& reader) override;
