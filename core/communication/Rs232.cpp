@@ -8,7 +8,10 @@
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vork {
@@ -94,7 +97,18 @@ bool TRS232::Configure(bool raise) {
 void TRS232::Transmit(const std::string& bytes, TTraceLines* log) {
   CheckStop();
   Open();
-  FlushSerial(AFd, true, false);
+  // Bytes of an earlier transmit still on their way go out first: flushing them would lose
+  // them (a Send right after a Send Binary dropped the binary data). Only what is still stuck
+  // when the time-out passes is cleared, as a stale transmit is.
+  const TDeadline drained(ATimeOut);
+  for (int queued = 0; ::ioctl(AFd, TIOCOUTQ, &queued) == 0 && queued > 0;) {
+    if (drained.Passed()) {
+      FlushSerial(AFd, true, false);
+      break;
+    }
+    CheckStop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const std::size_t sent = WriteWithDeadline(AFd, bytes.data(), bytes.size(), ATimeOut, StopSignal());
   FinishTransmit(sent, bytes.size(), log);
 }

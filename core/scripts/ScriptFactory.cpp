@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "experiment/Block.h"
 #include "scripts/CalculateScript.h"
+#include "scripts/ClearDeviceBufferScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/CommentScript.h"
 #include "scripts/ConcatenateScript.h"
@@ -16,7 +17,11 @@
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
 #include "scripts/ScriptType.h"
+#include "scripts/SendBinaryScript.h"
+#include "scripts/SendGpibScript.h"
+#include "scripts/SendRs232Script.h"
 #include "scripts/SendScript.h"
+#include "scripts/SerialPollScript.h"
 #include "scripts/WaitScript.h"
 
 namespace vork {
@@ -42,13 +47,13 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case CLEARPLOT: return CreateOnNode<TClearPlotScript>(node, block);
   case SEND: return CreateOnNode<TSendScript>(node, block);
   case READ: return CreateOnNode<TReadScript>(node, block);
+  case SENDGPIB: return CreateOnNode<TSendGPIBScript>(node, block);
+  case SENDRS232: return CreateOnNode<TSendRS232Script>(node, block);
+  case SERIALPOLL: return CreateOnNode<TSerialPollScript>(node, block);
+  case SENDBINARY: return CreateOnNode<TSendBinaryScript>(node, block);
+  case CLEARDEVICEBUFFER: return CreateOnNode<TClearDeviceBufferScript>(node, block);
   // Commands not available in this build yet.
-  case SENDGPIB:
-  case SENDRS232:
-  case SERIALPOLL:
   case READFILE:
-  case SENDBINARY:
-  case CLEARDEVICEBUFFER:
   case OUTPUTTOFILE:
   case CREATENEWFILE: return nullptr;
   }

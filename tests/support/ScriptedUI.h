@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vork::test {
@@ -14,6 +15,7 @@ struct TShown {
   std::string Kind; // "message", "warning", "yesno", "yesnocancel"
   std::string Title;
   std::string Text;
+  std::thread::id Thread = std::this_thread::get_id(); // where it was shown
 };
 
 class TScriptedUI : public TUserInterface {
