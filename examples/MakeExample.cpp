@@ -1,4 +1,5 @@
-// Writes examples/flow-demo.vke: an experiment built with the program's own model and saved
+// Writes examples/flow-demo.vke (or, with --sweep gpib|serial, one of the sweep examples of
+// SweepExample.cpp): an experiment built with the program's own model and saved
 // with its own file code, so the example always matches the current file format.
 //
 //   Start Block   Label outer { Wait 20 ms; Increment count } Repeat outer 3 times
@@ -11,6 +12,7 @@
 // "history = " with nothing after it: an array none of whose elements was ever set has no
 // storage yet, and its list text is empty.
 
+#include "SweepExample.h"
 #include "TerminalHost.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
@@ -30,6 +32,7 @@
 #include "variables/DataList.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -53,8 +56,18 @@ void Increment(TExperiment& x, TBlock& block, TDataSingle* variable) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--sweep") {
+    const std::string bus = argv[2];
+    if (bus != "gpib" && bus != "serial") {
+      std::fprintf(stderr, "vork-make-example: the sweep runs on gpib or serial\n");
+      return 2;
+    }
+    if (!WriteSweepExample(bus == "gpib" ? TSweepBus::Gpib : TSweepBus::Serial, argv[3])) return 1;
+    std::printf("Wrote %s\n", argv[3]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vork-make-example OUTPUT.vke\n");
+    std::fprintf(stderr, "usage: vork-make-example OUTPUT.vke\n       vork-make-example --sweep gpib|serial OUTPUT.vke\n");
     return 2;
   }
   TTerminalHost host;
