@@ -10,6 +10,7 @@
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
 #include "devices/DeviceScript.h"
+#include "devices/InsertDeviceScript.h"
 #include "experiment/Experiment.h"
 
 #include <QButtonGroup>
@@ -238,9 +239,12 @@ void TDevicePanel::ShowPopup(QPoint pos) {
   } else {
     menu.addAction("Add/Edit Device Commands", this, [this, device] { EditCommands(*device); });
     QMenu* stored = menu.addMenu("Device Commands...");
+    int index = 0;
     for (TDeviceScript* c : device->CoreDevice().Commands())
-      stored->addAction(ToQ(c->DisplayText()), this, [this] { FForm->NotAvailable("Send and Read commands"); });
-    stored->setEnabled(device->CoreDevice().CommandCount() > 0);
+      stored->addAction(ToQ(c->DisplayText()), this, [this, device, i = index++] {
+        if (FForm->Experiment() && InsertDeviceScript(*device, i, *FForm->Experiment())) FForm->ExperimentChanged(true);
+      });
+    stored->setEnabled(device->CoreDevice().CommandCount() > 0 && !running);
     QMenu* commands = menu.addMenu("Commands...");
     for (const char* entry : {"Send", "Read", "Send and Read", "Send GPIB", "Serial Poll", "Send RS232", "Send Binary",
                               "Clear Device Read Buffer"}) {
