@@ -4,6 +4,7 @@
 #include "ConcatenateScriptForm.h"
 #include "FlowForms.h"
 #include "IncrementForm.h"
+#include "OutputDialogs.h"
 #include "dialogs/CalculatorPresenter.h"
 #include "dialogs/ConcatenatePresenter.h"
 #include "dialogs/IncrementPresenter.h"
@@ -18,6 +19,7 @@
 #include "scripts/RepeatUntilScript.h"
 #include "scripts/WaitScript.h"
 #include "scripts/IncrementScript.h"
+#include "scripts/PlotScript.h"
 #include "scripts/ScriptType.h"
 
 #include <QVariant>
@@ -89,8 +91,29 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     auto* form = DialogOf<TConditionForm>(parent, "ConditionForm");
     return Outcome(presenter.ExecuteEdit(*static_cast<TDecScript*>(existing), form));
   }
+  case PLOT: {
+    TPlotPresenter presenter(host);
+    auto* form = DialogOf<TPlotScriptForm>(parent, "PlotScriptForm");
+    const int result = existing ? presenter.ExecuteEdit(*static_cast<TPlotScript*>(existing), form)
+                                : presenter.ExecuteAdd(experiment, form);
+    return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
+  }
+  case CLEARPLOT: {
+    TClearPlotPresenter presenter(host);
+    auto* form = DialogOf<TClearScriptForm>(parent, "ClearScriptForm");
+    const int result = existing ? presenter.ExecuteEdit(*static_cast<TClearPlotScript*>(existing), form)
+                                : presenter.ExecuteAdd(experiment, form);
+    return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
+  }
   default: return TDialogOutcome::NoDialog; // commands whose dialogs are not built yet
   }
+}
+
+TDialogOutcome OpenPlotDialogFor(QWidget* parent, TExperiment& experiment, TData* variable, TOutput* output) {
+  TPlotPresenter presenter(experiment.Owner());
+  auto* form = DialogOf<TPlotScriptForm>(parent, "PlotScriptForm");
+  const int result = presenter.ExecuteAdd(experiment, form, variable, output);
+  return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
 }
 
 } // namespace vork::gui

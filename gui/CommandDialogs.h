@@ -6,6 +6,8 @@ namespace vork {
 class TScript;
 class TExperiment;
 class TExperimentHost;
+class TData;
+class TOutput;
 } // namespace vork
 
 class QWidget;
@@ -16,5 +18,7 @@ namespace vork::gui {
 enum class TDialogOutcome { Ok, Cancelled, NoDialog };
 
 TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int scriptType, TScript* existing);
+// A new Plot command with the variable or output chosen in the attribute tree preselected.
+TDialogOutcome OpenPlotDialogFor(QWidget* parent, TExperiment& experiment, TData* variable, TOutput* output);
 
 } // namespace vork::gui

@@ -15,6 +15,7 @@
 #include "NodeView.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
+#include "OutputsMenu.h"
 #include "TextOutputForm.h"
 #include "TreeModel.h"
 #include "diagram/DrawParts.h"
@@ -137,7 +138,6 @@ TVORKForm::TVORKForm(TVORKFormOptions options)
   setWindowIcon(QIcon(ProgramIcon(64)));
   setAcceptDrops(true);
   FQtUI.SetParent(this);
-  SetOutputFormMaker(MakeDesktopOutputForm);
   FRun = std::make_unique<TRunController>(*this);
   FExperimentModel = new TTreeModel(this);
   FAttributeModel = new TTreeModel(this);
@@ -300,7 +300,7 @@ void TVORKForm::BuildMenus() {
   a->setObjectName("OpenExperiment");
   on(a, [this] { OpenExperimentClick(); });
   QMenu* openMenu = FFileMenu->addMenu("O&pen...");
-  on(openMenu->addAction("&Output"), [this] { NotAvailable("Output windows"); });
+  on(openMenu->addAction("&Output"), [this] { FOutputs->OpenOutputClick(); });
   on(openMenu->addAction("&Device"), [this] { NotAvailable("Devices"); });
   on(openMenu->addAction("Device &Configuration"), [this] { NotAvailable("Devices"); });
   on(openMenu->addAction("&Block"), [this] { OpenBlockAt(0, 0); });
@@ -348,10 +348,7 @@ void TVORKForm::BuildMenus() {
   on(FDevicesMenu->addAction("&Scan for Devices"), [this] { NotAvailable("The device scan"); });
   connect(FDevicesMenu, &QMenu::aboutToShow, this, [this] { DevicesMenuAboutToShow(); });
 
-  QMenu* outputs = menuBar()->addMenu("&Outputs");
-  on(outputs->addAction("&Bring Outputs To Front"), [this] { BringOutputsToFront(); });
-  a = outputs->addAction("&Opened Outputs");
-  a->setEnabled(false);
+  FOutputs = new TOutputsMenu(*this, menuBar()->addMenu("&Outputs"));
 
   QMenu* help = menuBar()->addMenu("&Help");
   on(help->addAction("&Contents"), [this] { NotAvailable("The help"); });
@@ -431,7 +428,9 @@ void TVORKForm::BuildPanes() {
           [this](TTreeNode* node, Qt::MouseButton b) { Guarded([&] { AttributeViewPressed(node, b); }); });
   connect(FAttributeView, &TNodeView::NodeDoubleClicked, this, [this](TTreeNode* node) {
     Guarded([&] {
-      if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) att->Edit();
+      if (auto* output = dynamic_cast<TOutput*>(node->Data())) output->Show();
+      else if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) att->Edit();
+      else if (dynamic_cast<TOutputList*>(node->Data())) FOutputs->AddOutput(true);
       else if (auto* data = dynamic_cast<TDataList*>(node->Data())) data->AddMany();
       else if (dynamic_cast<TExpAttList*>(node->Data())) NotAvailable("Adding outputs and data files");
     });
@@ -810,6 +809,10 @@ void TVORKForm::AddAttributeClick(int list, const char* noun) {
     data->AddOne();
     return;
   }
+  if (list == OUTPUT) {
+    FOutputs->AddOutput(false);
+    return;
+  }
   NotAvailable(QStringLiteral("Adding a ") + QString::fromLatin1(noun));
 }
 
@@ -969,7 +972,12 @@ int TVORKForm::EditObject(TExperimentObject& object) {
   return mrCancel;
 }
 
-int TVORKForm::EditAttribute(TExpAttribute&) {
+TDeadOutputList* TVORKForm::DeadOutputs() { return &FOutputs->DeadOutputs(); }
+
+void TVORKForm::BringOutputsToFront() { FOutputs->BringOutputsToFront(); }
+
+int TVORKForm::EditAttribute(TExpAttribute& attribute) {
+  if (auto* output = dynamic_cast<TOutput*>(&attribute)) return FOutputs->EditOutput(*output);
   NotAvailable("The attribute dialogs");
   return mrCancel;
 }
@@ -1172,13 +1180,28 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
       show->setChecked(output->IsShowing());
     }
     if (type == OUTPUT || type == DATASINGLE || type == DATAARRAY)
-      menu.addAction("Plot", this, [this] { CommandEntry("Plot"); })->setEnabled(!running);
+      menu.addAction("Plot", this, [this, att] { PlotAttribute(att); })->setEnabled(!running);
     if (type == DATASINGLE || type == DATAARRAY)
       menu.addAction("Show Current Value", this, [this, att] { ShowCurrentValue(dynamic_cast<TData*>(att)); });
     if (type != OUTPUT) menu.addAction("Output To File", this, [this] { CommandEntry("OutputToFile"); });
     if (type == MULTIEXPFILE) menu.addAction("Create New File", this, [this] { CommandEntry("CreateNewFile"); });
   }
   menu.exec(QCursor::pos());
+}
+
+void TVORKForm::PlotAttribute(TExpAttribute* attribute) {
+  if (!Pexperiment) return;
+  if (Running()) {
+    UI().Message("Cannot add plot command while running an experiment.");
+    return;
+  }
+  if (!Pexperiment->SelectedBlock()) {
+    UI().Message("You must select a block before you can add a script.");
+    return;
+  }
+  if (OpenPlotDialogFor(this, *Pexperiment, dynamic_cast<TData*>(attribute), dynamic_cast<TOutput*>(attribute)) ==
+      TDialogOutcome::Ok)
+    ExperimentChanged(true);
 }
 
 void TVORKForm::ShowEditorPopup(QPoint globalPos) {
@@ -1242,7 +1265,7 @@ void TVORKForm::RouteDroppedFiles(const QStringList& paths) {
     case TDroppedFileKind::Block:
       if (!Running() && FFiles->ReadBlockFile(PathFromQ(path), 0, 0)) Pdrawblockeditor->Draw();
       break;
-    case TDroppedFileKind::Output: NotAvailable("Output windows"); break;
+    case TDroppedFileKind::Output: FOutputs->OpenOutputFile(PathFromQ(path)); break;
     case TDroppedFileKind::Device: FDevices->OpenDeviceFile(path); break;
     case TDroppedFileKind::DeviceConfiguration: FDevices->OpenConfigurationFile(path); break;
     case TDroppedFileKind::Other: break;

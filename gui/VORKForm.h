@@ -32,6 +32,8 @@ class TBlock;
 class TScript;
 class TTreeNode;
 class TData;
+class TDeadOutputList;
+class TExpAttribute;
 } // namespace vork
 
 namespace vork::gui {
@@ -46,6 +48,7 @@ class TChangeVarForm;
 class TExperimentDragHandler;
 class TFileRequests;
 class TDevicePanel;
+class TOutputsMenu;
 struct TCommandEntry;
 struct TMenuEntry;
 
@@ -142,6 +145,10 @@ public:
   TDeviceList* DeviceList() override;
   bool HasDevices() const override;
   void ClearDevices() override;
+  // The Outputs menu, the offline output windows and the Add Output dialog.
+  TOutputsMenu* Outputs() const { return FOutputs; }
+  TDeadOutputList* DeadOutputs() override;
+  void BringOutputsToFront() override;
 
   // A feature later versions of this program add: says so.
   void NotAvailable(const QString& feature);
@@ -178,6 +185,8 @@ private:
   void AttributeViewKey(QKeyEvent* event, QPoint pointer);
   void ShowExperimentPopup(TTreeNode* node);
   void ShowAttributePopup(TTreeNode* node);
+  // The attribute pop-up's "Plot": the Plot dialog with the variable or output preselected.
+  void PlotAttribute(TExpAttribute* attribute);
   void ShowEditorPopup(QPoint globalPos);
   void AddCommandItems(QMenu* menu, const std::vector<TMenuEntry>& entries, bool fromInsert);
   int EditBlock(TBlock& block);
@@ -204,6 +213,7 @@ private:
   std::unique_ptr<TExperimentDragHandler> FDragHandler;
   TFileRequests* FRequests = nullptr;
   TDevicePanel* FDevices = nullptr;
+  TOutputsMenu* FOutputs = nullptr;
   // The main tool bar's Start and Stop buttons; Float hides these, never the commands
   // themselves, which the Experiment menu and the shortcuts keep.
   QAction* FStartButton = nullptr;

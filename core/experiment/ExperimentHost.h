@@ -17,6 +17,7 @@ class TExpAttribute;
 class TDataFormView;
 class TChangeVarView;
 class TDeviceList;
+class TDeadOutputList;
 
 // Results of a dialog, as Edit() returns them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -40,6 +41,8 @@ public:
   // Status bar fields: 0 run state, 1 current block, further fields as the window has.
   virtual void SetStatusText(int /*field*/, const std::string& /*text*/) {}
   virtual void BringOutputsToFront() {}
+  // The offline output windows of the window; null where there is no such list.
+  virtual TDeadOutputList* DeadOutputs() { return nullptr; }
   // Enables and disables Start, Stop, Debug and the device buttons.
   virtual void SetRunControls(bool /*stopped*/) {}
   // Calls reap on the main thread once the worker has ended (a 500 ms timer in the window).

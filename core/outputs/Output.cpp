@@ -86,6 +86,18 @@ void TOutput::Hide() {
   if (TOutputForm* form = OutputForm()) form->HideOutput();
 }
 
+std::unique_ptr<TOutputForm> TOutput::DetachWindow() {
+  std::unique_ptr<TOutputForm> old = std::move(Poutputform);
+  if (!old) return nullptr;
+  Poutputform = old->CopyForOutput();
+  if (Poutputform) {
+    Poutputform->Poutput = this;
+    Poutputform->SetTitle(AttributeName);
+  }
+  old->Poutput = nullptr;
+  return old;
+}
+
 bool TOutput::IsShowing() const { return Poutputform && Poutputform->IsShowing(); }
 
 int TOutput::IndexOfPlotScript(const TPlotScript* script) const {

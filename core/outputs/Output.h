@@ -39,6 +39,9 @@ public:
   void Show();
   void Hide();
   bool IsShowing() const;
+  // Hands the window over to go offline. The output keeps the window's copy when the
+  // window makes one (graphs and tables), else has none until it next needs one.
+  std::unique_ptr<TOutputForm> DetachWindow();
   // Position of the command among this output's Plot commands, -1 when absent.
   int IndexOfPlotScript(const TPlotScript* script) const;
   const std::vector<TPlotScript*>& PlotScripts() const { return Pplotscriptlist; }

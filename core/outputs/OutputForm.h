@@ -14,6 +14,7 @@
 
 namespace vork {
 
+class TDeadOutputList;
 class TOutput;
 class TPlotScript;
 class TReadFile;
@@ -25,6 +26,7 @@ public:
   virtual ~TOutputForm() = default;
 
   TOutput* Poutput = nullptr; // the output that owns the window; null for an offline window
+  TDeadOutputList* Pdeadoutputlist = nullptr; // the offline list that owns it; null while live
   std::string Title;
   std::string Caption;      // title + " Active" (live) or " Inactive" (offline)
   std::string LastFileName; // the last output file saved to
@@ -43,6 +45,15 @@ public:
   // The window's settings inside the output record of experiment and block files.
   virtual void WriteToExperiment(TWriteFile& writer) = 0;
   virtual void ReadFromExperiment(TReadFile& reader) = 0;
+  // The title and body of an output file (.opt), after its header and kind. A window that
+  // has no output-file form refuses: writing throws EFilerError, reading EReadError.
+  virtual void WriteToOutputFile(TWriteFile& writer);
+  virtual void ReadFromOutputFile(TReadFile& reader);
+  // A live window of the same kind that takes this one's place when this one goes offline;
+  // null leaves the output without a window until it next needs one.
+  virtual std::unique_ptr<TOutputForm> CopyForOutput() { return nullptr; }
+  // Raises a showing window above the others.
+  virtual void BringToFront() {}
   // Shows the command's current value(s).
   virtual void PlotValue(TPlotScript& script) = 0;
   // Shows a whole array; windows that cannot leave it alone.

@@ -9,6 +9,7 @@
 #include "scripts/PlotScript.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "transfer/TransferData.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
@@ -43,6 +44,19 @@ void ReadNumberFormat(TReadFile& reader, TOutputForm& form) {
   form.Notation = static_cast<TNotationType>(notation);
 }
 
+void ReadOutputFileNumberFormat(TReadFile& reader, TOutputForm& form) {
+  if (reader.Version < kVersionNumberFormat) {
+    form.Decimals = 0;
+    form.Notation = ntSTANDARD;
+    return;
+  }
+  const std::int32_t decimals = reader.ReadInt32();
+  const std::int32_t notation = reader.ReadInt32() & 0xFF;
+  if (decimals < 0 || notation > ntSCIENTIFIC) throw EReadError("Invalid output file.");
+  form.Decimals = decimals;
+  form.Notation = static_cast<TNotationType>(notation);
+}
+
 void WriteNumberFormat(TWriteFile& writer, const TOutputForm& form) {
   writer.WriteInt32(form.Decimals);
   writer.WriteInt32(form.Notation);
@@ -66,6 +80,25 @@ void TTextOutput::ReadFromExperiment(TReadFile& reader) {
   std::string title = reader.ReadString();
   Control = reader.ReadComponent();
   ReadNumberFormat(reader, *this);
+  SetTitle(title);
+}
+
+// The lines travel in the text control's component, under "Lines"; whatever else the
+// component holds is kept as read, so a file is saved again byte for byte.
+void TTextOutput::WriteToOutputFile(TWriteFile& writer) {
+  writer.WriteString(Title);
+  TComponentProps control = Control;
+  control.SetStrings("Lines", Lines);
+  writer.WriteComponent(control);
+  WriteNumberFormat(writer, *this);
+}
+
+void TTextOutput::ReadFromOutputFile(TReadFile& reader) {
+  std::string title = reader.ReadString();
+  TComponentProps control = reader.ReadComponent();
+  ReadOutputFileNumberFormat(reader, *this);
+  Lines = control.GetStrings("Lines");
+  Control = std::move(control);
   SetTitle(title);
 }
 
@@ -97,6 +130,24 @@ void TTextOutput::PlotArray(TPlotScript& script, TVariableData& y) { AppendArray
 void TTextOutput::PlotArrayLogged(TPlotScript& script, TVariableData& y, std::vector<std::string>& lines) {
   const std::size_t count = AppendArray(script, y);
   lines.insert(lines.end(), Lines.end() - static_cast<std::ptrdiff_t>(count), Lines.end());
+}
+
+std::int32_t PrintLinesPerPage(double pageHeight, double lineHeight) {
+  if (!(lineHeight > 0) || !(pageHeight > 0)) return 1;
+  const double lines = pageHeight / lineHeight - 4;
+  return lines < 1 ? 1 : lines > 1e6 ? 1000000 : static_cast<std::int32_t>(lines);
+}
+
+void TTextOutput::ImportTransferData(const TTransferData& data) {
+  const std::string text = data.ToText(TTransferData::PictureFor(Notation, Decimals), "\t");
+  Lines.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    Lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
 }
 
 std::string TTextOutput::DataText() const {
@@ -131,6 +182,23 @@ void TBigNumOutput::ReadFromExperiment(TReadFile& reader) {
     CloseAfterWrite = ReadFlag(reader);
   }
   ReadNumberFormat(reader, *this);
+  SetTitle(title);
+}
+
+void TBigNumOutput::WriteToOutputFile(TWriteFile& writer) {
+  writer.WriteString(Title);
+  TComponentProps label = Control;
+  label.SetString("Caption", Label);
+  writer.WriteComponent(label);
+  WriteNumberFormat(writer, *this);
+}
+
+void TBigNumOutput::ReadFromOutputFile(TReadFile& reader) {
+  std::string title = reader.ReadString();
+  TComponentProps label = reader.ReadComponent();
+  ReadOutputFileNumberFormat(reader, *this);
+  Label = label.GetString("Caption");
+  Control = std::move(label);
   SetTitle(title);
 }
 

@@ -17,6 +17,15 @@ namespace vork {
 // "VORK 1.4" have none: 0 places, "Standard"). Throws EReadError for values no window sets.
 void ReadNumberFormat(TReadFile& reader, TOutputForm& form);
 void WriteNumberFormat(TWriteFile& writer, const TOutputForm& form);
+// The number format of an output file, where only the low byte of the notation counts.
+void ReadOutputFileNumberFormat(TReadFile& reader, TOutputForm& form);
+
+class TTransferData;
+
+// How many lines a printed page of a text window holds below its caption: the page height
+// over the line height, less four; at least one, so that a large font on a small page
+// still prints every line.
+std::int32_t PrintLinesPerPage(double pageHeight, double lineHeight);
 
 // A scrolling list of lines, one per plotted value.
 class TTextOutput : public TOutputForm {
@@ -26,6 +35,9 @@ public:
   // Title, the text control's settings (never its lines), number format.
   void WriteToExperiment(TWriteFile& writer) override;
   void ReadFromExperiment(TReadFile& reader) override;
+  // Title, the text control with its lines, number format.
+  void WriteToOutputFile(TWriteFile& writer) override;
+  void ReadFromOutputFile(TReadFile& reader) override;
   void PlotValue(TPlotScript& script) override;
   void PlotArray(TPlotScript& script, TVariableData& y) override;
   void PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) override;
@@ -35,6 +47,8 @@ public:
   void HideOutput() override { Showing = false; }
   void ClearOutput() override { Lines.clear(); }
   std::string DataText() const override;
+  // Replaces the lines by the data's rows, numbers in the window's number format.
+  void ImportTransferData(const TTransferData& data);
 
   std::vector<std::string> Lines;
   TComponentProps Control; // font and other display settings, kept as read
@@ -52,6 +66,9 @@ public:
   // Title, the label's settings, the log settings, number format.
   void WriteToExperiment(TWriteFile& writer) override;
   void ReadFromExperiment(TReadFile& reader) override;
+  // Title, the label with its text, number format.
+  void WriteToOutputFile(TWriteFile& writer) override;
+  void ReadFromOutputFile(TReadFile& reader) override;
   void PlotValue(TPlotScript& script) override;
   void PlotValueLogged(TPlotScript& script, std::vector<std::string>& lines) override;
   void ShowOutput() override { Showing = true; }
