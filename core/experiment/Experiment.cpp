@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "base/Cp1252.h"
 #include "base/Errors.h"
+#include "datafiles/ExperimentFileList.h"
 #include "clipboard/ExpObjClipboard.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
@@ -28,8 +29,8 @@ TExperiment::TExperiment(TExperimentHost& owner) : Powner(&owner) {
   OutputList = CreateOnNode<TOutputList>(FAttributeView.Add("Outputs"), *this);
   DataSingleList = CreateOnNode<TDataSingleList>(FAttributeView.Add("Single Variables"), *this);
   DataArrayList = CreateOnNode<TDataArrayList>(FAttributeView.Add("Array Variables"), *this);
-  Psingleexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Single Files"), *this);
-  Pmultiexpfilelist = CreateOnNode<TExpAttList>(FAttributeView.Add("Multiple Files"), *this);
+  Psingleexpfilelist = CreateOnNode<TSingleExpFileList>(FAttributeView.Add("Single Files"), *this);
+  Pmultiexpfilelist = CreateOnNode<TMultiExpFileList>(FAttributeView.Add("Multiple Files"), *this);
   Powner->SetCaption(Caption());
   Powner->ExperimentChanged(false);
 }
@@ -123,7 +124,10 @@ bool TExperiment::FindStartBlock(TBlock*& start) {
   return true;
 }
 
-bool TExperiment::FilesReadyForRun() { return true; }
+bool TExperiment::FilesReadyForRun() {
+  // The multiple files are asked only when the single files agreed.
+  return SingleFilesOf(*this).PrepareAllForRun() && MultiFilesOf(*this).PrepareAllForRun();
+}
 
 bool TExperiment::PrepareRun(TExperimentThread& thread) {
   TBlock* start = nullptr;
@@ -150,7 +154,14 @@ void TExperiment::EndRun() {
   SelectBlock(nullptr);
 }
 
-void TExperiment::AfterRun() { OutputListOf(*this).RunFinished(); }
+void TExperiment::AfterRun() {
+  OutputListOf(*this).RunFinished();
+  // A data file whose last lines may not have reached the disk is worth telling.
+  std::vector<std::string> failures;
+  SingleFilesOf(*this).CloseAllAfterRun(failures);
+  MultiFilesOf(*this).CloseAllAfterRun(failures);
+  for (const std::string& failure : failures) Powner->UI().Message(failure);
+}
 
 void TExperiment::SelectBlock(TTreeNode* node) {
   if (!node) node = FExperimentView.GetFirstNode();

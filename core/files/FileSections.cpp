@@ -1,6 +1,7 @@
 #include "files/FileSections.h"
 
 #include "base/Errors.h"
+#include "datafiles/ExperimentFileList.h"
 #include "devices/DeviceList.h"
 #include "experiment/Experiment.h"
 #include "outputs/Output.h"
@@ -30,15 +31,20 @@ void WriteOutputSection(TWriteFile& writer, TExperiment& experiment, bool blockF
 
 void ReadOutputSection(TReadFile& reader, TExperiment& experiment) { OutputListOf(experiment).ReadAll(reader); }
 
-void WriteDataFileSections(TWriteFile& writer, TExperiment&, bool) {
-  writer.WriteInt32(0);
-  writer.WriteInt32(0);
+void WriteDataFileSections(TWriteFile& writer, TExperiment& experiment, bool blockFile) {
+  for (TExperimentFileList* list : {static_cast<TExperimentFileList*>(&SingleFilesOf(experiment)),
+                                    static_cast<TExperimentFileList*>(&MultiFilesOf(experiment))}) {
+    if (blockFile)
+      list->WriteBlockFiles(writer);
+    else
+      list->WriteFiles(writer);
+  }
 }
 
-void ReadDataFileSections(TReadFile& reader, TExperiment&) {
+void ReadDataFileSections(TReadFile& reader, TExperiment& experiment) {
   if (reader.Version < kVersionDataFiles) return;
-  ReadEmptyList(reader, "Error reading experiment file list");
-  ReadEmptyList(reader, "Error reading experiment file list");
+  SingleFilesOf(experiment).ReadFiles(reader);
+  MultiFilesOf(experiment).ReadFiles(reader);
 }
 
 void WriteVariableSections(TWriteFile& writer, TExperiment& experiment, TBlock* block) {

@@ -12,6 +12,8 @@
 #include "scripts/EndIfScript.h"
 #include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
+#include "scripts/OutputToFileScript.h"
+#include "scripts/ReadFileScript.h"
 #include "scripts/PlotScript.h"
 #include "scripts/ReadScript.h"
 #include "scripts/RepeatScript.h"
@@ -46,16 +48,15 @@ TScript* CreateScript(int type, TBlock* block, TTreeNode* node) {
   case PLOT: return CreateOnNode<TPlotScript>(node, block);
   case CLEARPLOT: return CreateOnNode<TClearPlotScript>(node, block);
   case SEND: return CreateOnNode<TSendScript>(node, block);
+  case READFILE: return CreateOnNode<TReadFileScript>(node, block);
+  case OUTPUTTOFILE: return CreateOnNode<TOutputToFileScript>(node, block);
+  case CREATENEWFILE: return CreateOnNode<TCreateNewFileScript>(node, block);
   case READ: return CreateOnNode<TReadScript>(node, block);
   case SENDGPIB: return CreateOnNode<TSendGPIBScript>(node, block);
   case SENDRS232: return CreateOnNode<TSendRS232Script>(node, block);
   case SERIALPOLL: return CreateOnNode<TSerialPollScript>(node, block);
   case SENDBINARY: return CreateOnNode<TSendBinaryScript>(node, block);
   case CLEARDEVICEBUFFER: return CreateOnNode<TClearDeviceBufferScript>(node, block);
-  // Commands not available in this build yet.
-  case READFILE:
-  case OUTPUTTOFILE:
-  case CREATENEWFILE: return nullptr;
   }
   return nullptr;
 }
