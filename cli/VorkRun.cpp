@@ -6,6 +6,9 @@
 #include "files/ExperimentFiles.h"
 #include "outputs/Output.h"
 #include "outputs/OutputSave.h"
+#ifdef VORK_GRAPH_PICTURES
+#include "GraphPicture.h"
+#endif
 #include "values/Value.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
@@ -48,7 +51,8 @@ const char* kHelp =
     "                              each list in its own order)\n"
     "  vork-run --outputs DIR FILE.vke\n"
     "                              run it, then save every output's data in its text form as\n"
-    "                              DIR/NAME.txt (also after an error or Aborted), each file\n"
+    "                              DIR/NAME.txt (also after an error or Aborted), every\n"
+    "                              graph also as DIR/NAME.png and DIR/NAME.svg, each file\n"
     "                              replaced only when complete, and name the files written\n"
     "                              on standard error\n"
     "  vork-run --list FILE.vke    print the experiment listing (commands, outputs, variables,\n"
@@ -86,6 +90,10 @@ bool SaveOutputs(TExperiment& x, const std::string& folder) {
   try {
     for (const std::string& path : SaveOutputsAsText(OutputListOf(x), folder))
       std::fprintf(stderr, "Output saved to %s\n", path.c_str());
+#ifdef VORK_GRAPH_PICTURES
+    for (const std::string& path : gui::SaveGraphPictures(OutputListOf(x), folder))
+      std::fprintf(stderr, "Output saved to %s\n", path.c_str());
+#endif
     return true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vork-run: cannot save the outputs in %s: %s\n", folder.c_str(), e.what());

@@ -1,5 +1,6 @@
 #include "TextOutputForm.h"
 
+#include "GraphForm.h"
 #include "OutputWindowHost.h"
 #include "OutputWindowMenus.h"
 #include "QtText.h"
@@ -391,6 +392,7 @@ void TBigNumForm::ToggleLoggingClick() {
 std::unique_ptr<TOutputForm> MakeDesktopOutputForm(TExpAttType kind, TOutputWindowHost* host) {
   if (kind == eatTEXT) return std::make_unique<TTextOutputForm>(host);
   if (kind == eatBIGNUM) return std::make_unique<TBigNumForm>(host);
+  if (kind == eatGRAPH) return MakeGraphForm(host);
   return MakeHeadlessOutputForm(kind);
 }
 

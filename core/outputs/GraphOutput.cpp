@@ -561,40 +561,46 @@ std::vector<TSeriesRange> TGraphOutput::WholeRanges() const {
   return ranges;
 }
 
-bool TGraphOutput::CopyRowsText(const std::vector<TSeriesRange>& ranges, TCopyChoice choice, std::string& text,
-                                std::string& refusal) const {
-  text.clear();
-  refusal.clear();
-  std::int64_t rows = 0;
-  for (const TSeriesRange& r : ranges) rows = std::max(rows, r.Rows());
-  // 64-bit product: two long ranges must not wrap past the limit.
-  if (rows * static_cast<std::int64_t>(ranges.size()) > kMaxClipboardValues) {
-    refusal = "Too much data to put on the clipboard";
-    return false;
+std::vector<TCopyObject> TGraphOutput::CopyEntries(const std::vector<TSeriesRange>& ranges) const {
+  std::vector<TCopyObject> entries;
+  for (const TSeriesRange& r : ranges) {
+    if (r.Series < 0 || r.Series >= SeriesCount()) continue;
+    const TGraphSeries& s = Series[static_cast<std::size_t>(r.Series)];
+    entries.push_back({r.Series, s.Count() - 1, r.First, r.Last, s.Title});
   }
-  const std::string sep = choice == TCopyChoice::CommaDelimited ? "," : "\t";
-  if (choice == TCopyChoice::Output)
-    text += "OutputType=4\r\nNumberOfSeries=" + std::to_string(ranges.size()) + "\r\n";
-  for (std::size_t k = 0; k < ranges.size(); ++k) {
-    const TGraphSeries& s = Series[static_cast<std::size_t>(ranges[k].Series)];
-    text += (k ? sep : std::string()) + s.XName + sep + s.YName;
-  }
-  text += "\r\n";
-  for (std::int64_t i = 0; i < rows; ++i) {
-    for (std::size_t k = 0; k < ranges.size(); ++k) {
-      const TSeriesRange& r = ranges[k];
-      if (k) text += sep;
-      const TGraphSeries& s = Series[static_cast<std::size_t>(r.Series)];
-      const std::int64_t p = r.First + i;
-      if (i < r.Rows() && p < s.Count())
-        text += FormatWith(XAxis.ValueFormat, s.X(static_cast<std::int32_t>(p))) + sep +
-                FormatWith(YAxis.ValueFormat, s.Y(static_cast<std::int32_t>(p)));
-      else
-        text += " " + sep + " ";
-    }
-    text += "\r\n";
-  }
-  return true;
+  return entries;
+}
+
+namespace {
+const TGraphSeries* SeriesAt(const std::vector<TGraphSeries>& series, std::int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < series.size() ? &series[static_cast<std::size_t>(index)]
+                                                                        : nullptr;
+}
+} // namespace
+
+std::string TGraphOutput::XName(std::int32_t index) const {
+  const TGraphSeries* s = SeriesAt(Series, index);
+  return s ? s->XName : std::string();
+}
+
+std::string TGraphOutput::YName(std::int32_t index) const {
+  const TGraphSeries* s = SeriesAt(Series, index);
+  return s ? s->YName : std::string();
+}
+
+std::int32_t TGraphOutput::RowCount(std::int32_t index) const {
+  const TGraphSeries* s = SeriesAt(Series, index);
+  return s ? s->Count() : 0;
+}
+
+std::string TGraphOutput::XText(std::int32_t index, std::int32_t row) const {
+  const TGraphSeries* s = SeriesAt(Series, index);
+  return s && row >= 0 && row < s->Count() ? FormatWith(XAxis.ValueFormat, s->X(row)) : std::string(" ");
+}
+
+std::string TGraphOutput::YText(std::int32_t index, std::int32_t row) const {
+  const TGraphSeries* s = SeriesAt(Series, index);
+  return s && row >= 0 && row < s->Count() ? FormatWith(YAxis.ValueFormat, s->Y(row)) : std::string(" ");
 }
 
 std::string TGraphOutput::TabDelimitedText() const {

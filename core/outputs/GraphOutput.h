@@ -4,6 +4,7 @@
 // text forms. Runs headless as it is (vork-run, tests); the desktop window draws it and
 // keeps it on its repaint timer.
 
+#include "dialogs/CopyDataPresenter.h"
 #include "outputs/OutputForm.h"
 #include "stream/ComponentProps.h"
 
@@ -104,13 +105,10 @@ struct TSeriesRange {
   std::int64_t Rows() const { return Last >= First ? std::int64_t{Last} - First + 1 : 0; }
 };
 
-enum class TCopyChoice { Output, CommaDelimited, TabDelimited };
-
 inline constexpr std::int32_t kMaxGraphSeries = 25;
-inline constexpr std::int64_t kMaxClipboardValues = 8000;
 inline constexpr std::int64_t kMaxMatlabPoints = 500000;
 
-class TGraphOutput : public TOutputForm {
+class TGraphOutput : public TOutputForm, public TCopySource {
 public:
   TGraphOutput();
 
@@ -170,10 +168,14 @@ public:
   std::vector<TSeriesRange> RangesBetween(double start, double end) const;
   // Every series with points, whole.
   std::vector<TSeriesRange> WholeRanges() const;
-  // The clipboard text of the chosen ranges. Refused (false, message in refusal) when rows
-  // times series exceeds 8000.
-  bool CopyRowsText(const std::vector<TSeriesRange>& ranges, TCopyChoice choice, std::string& text,
-                    std::string& refusal) const;
+  // The ranges as entries of the Copy Data dialog, named by series title.
+  std::vector<TCopyObject> CopyEntries(const std::vector<TSeriesRange>& ranges) const;
+  // The values of the clipboard text (CopyRowsText), numbers in the axes' formats.
+  std::string XName(std::int32_t index) const override;
+  std::string YName(std::int32_t index) const override;
+  std::int32_t RowCount(std::int32_t index) const override;
+  std::string XText(std::int32_t index, std::int32_t row) const override;
+  std::string YText(std::int32_t index, std::int32_t row) const override;
   // The text files of "Save As Type". Empty when no series has a point.
   std::string TabDelimitedText() const;
   std::string CommaDelimitedText() const;

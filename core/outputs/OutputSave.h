@@ -15,6 +15,10 @@ class TOutputList;
 // Throws EWriteError or EStreamError when a file cannot be written.
 std::vector<std::string> SaveOutputsAsText(TOutputList& outputs, const std::string& folder);
 
+// The file name (without extension) of every output, in list order, as SaveOutputsAsText
+// names them.
+std::vector<std::string> OutputFileBaseNames(TOutputList& outputs);
+
 // Writes text to path through a file beside it that replaces path when complete.
 void SaveTextFile(const std::string& path, const std::string& text);
 
