@@ -2,8 +2,11 @@
 
 #include "CalculateScriptForm.h"
 #include "ConcatenateScriptForm.h"
+#include "DeviceCommandForm.h"
 #include "FlowForms.h"
 #include "IncrementForm.h"
+#include "SendBinaryForm.h"
+#include "SendScriptForm.h"
 #include "OutputDialogs.h"
 #include "dialogs/CalculatorPresenter.h"
 #include "dialogs/ConcatenatePresenter.h"
@@ -13,10 +16,13 @@
 #include "scripts/CommentScript.h"
 #include "scripts/ConcatenateScript.h"
 #include "scripts/DecScript.h"
+#include "scripts/DeviceAttributeScript.h"
 #include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
+#include "scripts/SendBinaryScript.h"
+#include "scripts/SendScript.h"
 #include "scripts/WaitScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/PlotScript.h"
@@ -50,6 +56,17 @@ TDialogOutcome Simple(QWidget* parent, TExperiment& experiment, TScript* existin
   const int result = existing ? presenter.ExecuteEdit(*static_cast<Script*>(existing), form)
                               : presenter.ExecuteAdd(experiment, form);
   return Outcome(result);
+}
+
+// The device commands whose dialogs share one view. No dialog shown (no block, no fitting
+// device) counts as cancelled; Clear Device Buffer may make its command without one.
+template <class Presenter>
+TDialogOutcome DeviceCommand(QWidget* parent, TExperiment& experiment, TScript* existing) {
+  Presenter presenter(experiment.Owner());
+  auto* form = DialogOf<TDeviceCommandForm>(parent, "DeviceCommandForm");
+  const int result = existing ? presenter.ExecuteEdit(*static_cast<TDeviceAttributeScript*>(existing), form)
+                              : presenter.ExecuteAdd(experiment, form);
+  return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
 }
 
 } // namespace
@@ -102,6 +119,24 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     TClearPlotPresenter presenter(host);
     auto* form = DialogOf<TClearScriptForm>(parent, "ClearScriptForm");
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TClearPlotScript*>(existing), form)
+                                : presenter.ExecuteAdd(experiment, form);
+    return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
+  }
+  case SENDGPIB: return DeviceCommand<TSendGpibPresenter>(parent, experiment, existing);
+  case SENDRS232: return DeviceCommand<TSendRs232Presenter>(parent, experiment, existing);
+  case SERIALPOLL: return DeviceCommand<TSerialPollPresenter>(parent, experiment, existing);
+  case CLEARDEVICEBUFFER: return DeviceCommand<TClearDeviceBufferPresenter>(parent, experiment, existing);
+  case SEND: {
+    TSendPresenter presenter(host);
+    auto* form = DialogOf<TSendScriptForm>(parent, "SendScriptForm");
+    const int result = existing ? presenter.ExecuteEdit(*static_cast<TSendScript*>(existing), form)
+                                : presenter.ExecuteAdd(experiment, form);
+    return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
+  }
+  case SENDBINARY: {
+    TSendBinaryPresenter presenter(host);
+    auto* form = DialogOf<TSendBinaryForm>(parent, "SendBinaryForm");
+    const int result = existing ? presenter.ExecuteEdit(*static_cast<TSendBinaryScript*>(existing), form)
                                 : presenter.ExecuteAdd(experiment, form);
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }

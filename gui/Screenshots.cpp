@@ -21,6 +21,7 @@
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
 #include "devices/DeviceScript.h"
+#include "devices/Holders.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -285,6 +286,32 @@ int TakeScreenshots(const QString& folder, const QString& file) {
   shot(&commands, "device-commands");
   commands.Presenter().CancelClicked();
   commands.hide();
+
+  // The device command dialogs, over the two socket instruments and, where this machine has
+  // them, a device on the first GPIB board and one on the first serial port.
+  bool hasGpib = false, hasSerial = false;
+  for (auto [type, name] : {std::pair{MBX_GPIB, "Scope"}, std::pair{RS232, "Balance"}}) {
+    THolderCommunication* root = devices.Tree().FindRoot(type, 0);
+    if (!root || root->Children.empty()) continue;
+    (type == MBX_GPIB ? hasGpib : hasSerial) = true;
+    TDevice* d = devices.NewDevice();
+    d->CoreDevice().DeviceName = name;
+    d->MoveToHolder(root->Children.front().get());
+    d->UpdateListItem();
+  }
+  modal(
+      "send",
+      [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("CommandEdit")) edit->setText("FREQ");
+      },
+      [&] { form.CommandEntry("Send"); });
+  modal("send-binary", [](QWidget*) {}, [&] { form.CommandEntry("SendBinary"); });
+  modal("clear-device-buffer", [](QWidget*) {}, [&] { form.CommandEntry("ClearDeviceBuffer"); });
+  if (hasGpib) {
+    modal("send-gpib", [](QWidget*) {}, [&] { form.CommandEntry("SendGPIB"); });
+    modal("serial-poll", [](QWidget*) {}, [&] { form.CommandEntry("SerialPoll"); });
+  }
+  if (hasSerial) modal("send-rs232", [](QWidget*) {}, [&] { form.CommandEntry("SendRS232"); });
 
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");

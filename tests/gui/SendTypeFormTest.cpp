@@ -1,0 +1,78 @@
+// The device command dialogs as the user reaches them from the command tool bar: Clear Device
+// Buffer with two devices asks which one and refuses OK without a choice; Send GPIB without a
+// GPIB device says so and opens nothing.
+
+#include "DeviceCommandForm.h"
+#include "DevicePanel.h"
+#include "DrawBlockEditor.h"
+#include "GuiFixture.h"
+#include "devices/CoreDevice.h"
+#include "devices/Device.h"
+#include "devices/DeviceList.h"
+#include "devices/Holders.h"
+#include "experiment/Block.h"
+#include "experiment/Experiment.h"
+#include "scripts/Script.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vork::test {
+namespace {
+
+class SendTypeForm : public TGuiFixture {
+protected:
+  void SetUp() override {
+    TGuiFixture::SetUp();
+    Form->BlockEditor()->AddBlockClick();
+    Block = Form->Experiment()->Blocks().front();
+    Form->Experiment()->SelectBlock(Block->AExpNode);
+    TDeviceList& devices = Form->Devices()->List();
+    for (int port : {5025, 5026}) {
+      TDevice* d = devices.NewDevice();
+      d->CoreDevice().DeviceName = "Meter" + std::to_string(port);
+      d->MoveToHolder(devices.Tree().SocketHolder("127.0.0.1", port));
+      Names.push_back(d->GetDisplayName());
+    }
+    User.Clear();
+  }
+  TBlock* Block = nullptr;
+  std::vector<std::string> Names;
+};
+
+TEST_F(SendTypeForm, ClearDeviceBufferAsksForTheDeviceFromItsToolButton) {
+  bool refusedStaysOpen = false;
+  WhenModal<gui::TDeviceCommandForm>(Form.get(), [&](gui::TDeviceCommandForm* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "ClearDevice Buffer");
+    auto* devices = dialog->findChild<QComboBox*>("DeviceComboBox");
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->currentIndex(), -1);
+    EXPECT_FALSE(dialog->findChild<QComboBox*>("VariableComboBox")->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    refusedStaysOpen = dialog->isVisible();
+    // The second device, chosen with the keyboard as a person would.
+    devices->setFocus();
+    QTest::keyClick(devices, Qt::Key_Down);
+    QTest::keyClick(devices, Qt::Key_Down);
+    EXPECT_EQ(devices->currentText().toStdString(), Names[1]);
+    QTest::keyClick(dialog, Qt::Key_Return);
+  });
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdClearDeviceBuffer"));
+  EXPECT_TRUE(refusedStaysOpen);
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{"You must choose a device."});
+  ASSERT_EQ(Block->ScriptsInOrder().size(), 1u);
+  EXPECT_EQ(Block->ScriptsInOrder()[0]->GetText(), "Clear Read Buffer: " + Names[1]);
+  EXPECT_EQ(Form->StatusField(2), "Modified");
+}
+
+TEST_F(SendTypeForm, SendGpibWithoutAGpibDeviceOpensNothing) {
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdSendGPIB"));
+  EXPECT_EQ(User.Texts(),
+            std::vector<std::string>{"GPIB commands can only be sent to GPIB Devices. There are no GPIB devices."});
+  EXPECT_TRUE(Block->ScriptsInOrder().empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
+} // namespace vork::test
