@@ -103,7 +103,7 @@ void TExperimentFileList::WriteBlockFiles(TWriteFile& writer) {
   for (TExperimentFile* file : kept) WriteRecord(*file, writer);
 }
 
-void TExperimentFileList::ReadFiles(TReadFile& reader) {
+std::vector<TExperimentFile*> TExperimentFileList::ReadFiles(TReadFile& reader) {
   std::vector<TExperimentFile*> made;
   std::int32_t count = 0;
   try {
@@ -119,10 +119,12 @@ void TExperimentFileList::ReadFiles(TReadFile& reader) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->Destroy();
     throw EReadError(kMsgReadList);
   }
+  std::vector<TExperimentFile*> added;
   for (TExperimentFile* file : made) {
     TExperimentFile* existing = FindFile(file->GetLongName());
     if (!existing) {
       RegisterFile(*file);
+      added.push_back(file);
       continue;
     }
     // The same file on the disk: its commands write to the one already here.
@@ -132,6 +134,7 @@ void TExperimentFileList::ReadFiles(TReadFile& reader) {
     file->Destroy();
   }
   if (count > 0) AExpAttNode->Expand();
+  return added;
 }
 
 // --- the two lists ------------------------------------------------------------------------
@@ -193,6 +196,20 @@ void TMultiExpFileList::WriteRecord(TExperimentFile& file, TWriteFile& writer) {
 
 void TMultiExpFileList::ReadRecord(TExperimentFile& file, TReadFile& reader) {
   static_cast<TMultiExpFile&>(file).Read(reader);
+}
+
+TFileListMark MarkFileLists(TExperiment& experiment) {
+  return {SingleFilesOf(experiment).Count(), MultiFilesOf(experiment).Count()};
+}
+
+void RemoveFilesAfter(TExperiment& experiment, const TFileListMark& mark) {
+  for (auto [list, keep] : {std::pair<TExperimentFileList*, int>{&SingleFilesOf(experiment), mark.Single},
+                            std::pair<TExperimentFileList*, int>{&MultiFilesOf(experiment), mark.Multi}})
+    while (list->Count() > keep) {
+      TExpAttribute* file = list->Item(list->Count() - 1);
+      VORK_ASSERT(file);
+      file->Destroy();
+    }
 }
 
 TSingleExpFileList& SingleFilesOf(TExperiment& experiment) {

@@ -48,8 +48,8 @@ public:
   // Int32 count and the records. A file whose long name is already in the list gives its
   // commands to the file there (pasted and imported blocks merge their files). Any fault
   // destroys the files this read made and raises EReadError "Error reading experiment file
-  // list".
-  void ReadFiles(TReadFile& reader);
+  // list". Returns the files added (not merged), so that a later failure can take them out.
+  std::vector<TExperimentFile*> ReadFiles(TReadFile& reader);
 
 protected:
   virtual TExperimentFile* MakeForRead(TTreeNode* node) = 0;
@@ -93,6 +93,15 @@ protected:
   void WriteRecord(TExperimentFile& file, TWriteFile& writer) override;
   void ReadRecord(TExperimentFile& file, TReadFile& reader) override;
 };
+
+// How many files each list holds; a read that fails later (a block file) takes the files
+// it added, which come after these, out again.
+struct TFileListMark {
+  int Single = 0;
+  int Multi = 0;
+};
+TFileListMark MarkFileLists(TExperiment& experiment);
+void RemoveFilesAfter(TExperiment& experiment, const TFileListMark& mark);
 
 // The experiment's two lists (always of these classes).
 TSingleExpFileList& SingleFilesOf(TExperiment& experiment);

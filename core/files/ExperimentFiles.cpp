@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "base/Cp1252.h"
 #include "base/Errors.h"
+#include "datafiles/ExperimentFileList.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -183,6 +184,7 @@ TBlock* TExperimentFiles::ReadBlockFile(const std::string& path, int x, int y) {
 TBlock* TExperimentFiles::ReadBlockFrom(TReadFile& reader, int x, int y) {
   TExperiment& ex = *FExperiment;
   const bool hadNoBlocks = !ex.HasBlocks();
+  const TFileListMark files = MarkFileLists(ex);
   TDrawBlock* box = nullptr;
   TBlock* block = nullptr;
   const std::string& path = reader.FileName();
@@ -207,6 +209,8 @@ TBlock* TExperimentFiles::ReadBlockFrom(TReadFile& reader, int x, int y) {
     else if (box)
       ex.Diagram().DeletePart(box);
     block = nullptr;
+    // The data files the block brought are used by nobody now.
+    RemoveFilesAfter(ex, files);
   }
   ex.ResetReadIds();
   if (block) {

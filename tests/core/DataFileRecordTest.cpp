@@ -157,6 +157,22 @@ TEST_F(DataFileRecordTest, ABlockFileCarriesItsFilesAndMergesThemWithThoseThere)
     }
 }
 
+TEST_F(DataFileRecordTest, ABlockFileCutInItsMultipleFilesLeavesNoSingleFileBehind) {
+  Build();
+  const fs::path blk = Dir / "b.blk";
+  Host.User.Answer(TAnswer::Yes);
+  ASSERT_TRUE(Files.SaveBlockFile(B, blk.string()));
+  std::string bytes = Bytes(blk);
+  bytes.resize(bytes.size() - 3);
+  std::ofstream(blk, std::ios::binary | std::ios::trunc) << bytes;
+  test::THeadlessHost otherHost;
+  TExperimentFiles other(otherHost);
+  other.Experiment().AddBlock(other.Experiment().Diagram().AddBlock("x", 10, 10));
+  EXPECT_EQ(other.ReadBlockFile(blk.string(), 100, 10), nullptr);
+  EXPECT_EQ(SingleFilesOf(other.Experiment()).Count(), 0);
+  EXPECT_EQ(MultiFilesOf(other.Experiment()).Count(), 0);
+}
+
 TEST_F(DataFileRecordTest, FilesAreOneWhenTheirPathsLeadToOneFile) {
   fs::create_directories(Dir / "data" / "sub");
   fs::create_symlink(Dir / "data", Dir / "link");
