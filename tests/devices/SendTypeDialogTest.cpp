@@ -9,11 +9,13 @@
 #include "devices/Holders.h"
 #include "dialogs/DeviceCommandPresenters.h"
 #include "dialogs/SendBinaryPresenter.h"
+#include "dialogs/SendPresenter.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
 #include "scripts/ClearDeviceBufferScript.h"
 #include "scripts/SendBinaryScript.h"
+#include "scripts/SendScript.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
 #include "variables/VariableData.h"
@@ -41,6 +43,7 @@ private:
 };
 using TDeviceView = TActingView<TDeviceCommandPresenter, TDeviceCommandView>;
 using TBinaryView = TActingView<TSendBinaryPresenter, TSendBinaryView>;
+using TSendDialogView = TActingView<TSendPresenter, TSendView>;
 
 class SendTypeDialogTest : public ::testing::Test {
 protected:
@@ -263,6 +266,59 @@ TEST_F(SendTypeDialogTest, SendBinaryPoints) {
   });
   EXPECT_EQ(edit.ExecuteEdit(*p.Script(), &chooseCount), mrOk);
   EXPECT_EQ(p.Script()->GetText(), socket->GetDisplayName() + ": SendBinary(Ints[Count], 4 byte integer)");
+}
+
+// Send: "No Variable" by default, nothing to send refused, the text trimmed, an array element
+// checked, the number format kept only for a float.
+TEST_F(SendTypeDialogTest, SendStoresTextVariableAndElement) {
+  TDevice* socket = Add("Socket", TCP_SOCKET, 0, 5025);
+  socket->CoreDevice().SendTerm1 = 13;
+  socket->CoreDevice().SendTerm2 = 10;
+  X().DataSingleList->CreateNamed(B, eatFLOAT, 1, "F");
+  X().DataArrayList->CreateNamed(B, eatINTEGER, 3, "A");
+  TSendPresenter p(Host);
+  TSendDialogView view([&](TSendPresenter& d) {
+    EXPECT_EQ(d.VariableBox.Items.back().Text, "No Variable");
+    EXPECT_EQ(d.VariableBox.ItemIndex, d.VariableBox.Count() - 1);
+    EXPECT_EQ(d.Term1Text(), "13");
+    EXPECT_EQ(d.Term2Text(), "10");
+    EXPECT_FALSE(d.FormatVisible());
+    d.CommandText = "   ";
+    d.OkClicked();
+    EXPECT_EQ(Host.User.Texts(), std::vector<std::string>{kMsgNothingToSend});
+    // An element beyond the array is refused by the index check.
+    d.SelectVariable(d.VariableBox.IndexOfText("A[...]"));
+    EXPECT_TRUE(d.ArrayComboBox.Visible);
+    d.ArrayComboBox.Type("7");
+    d.OkClicked();
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    EXPECT_EQ(Host.User.Texts().size(), 2u);
+    d.ArrayComboBox.Type("2");
+    d.CommandText = "  AMPL ";
+    d.ForceSpace = true;
+    d.OkClicked();
+  });
+  Host.User.Clear();
+  EXPECT_EQ(p.ExecuteAdd(X(), &view), mrOk);
+  EXPECT_EQ(p.Script()->GetText(), socket->GetDisplayName() + ": Send(AMPL A[2]) T");
+  EXPECT_TRUE(p.Script()->ForceSpace);
+
+  TSendPresenter edit(Host);
+  TSendDialogView toFloat([&](TSendPresenter& d) {
+    EXPECT_EQ(d.CommandText, "AMPL");
+    EXPECT_EQ(d.ArrayComboBox.Text, "2");
+    d.SelectVariable(d.VariableBox.IndexOfText("F"));
+    EXPECT_TRUE(d.FormatVisible());
+    d.Notation = ntFIXED;
+    d.Decimals = 3;
+    EXPECT_EQ(d.FormatLabel(), "Format: Fixed 3 places after the decimal");
+    d.SendEndChars = false;
+    d.OkClicked();
+  });
+  EXPECT_EQ(edit.ExecuteEdit(*p.Script(), &toFloat), mrOk);
+  EXPECT_EQ(p.Script()->GetText(), socket->GetDisplayName() + ": Send(AMPL F) NT");
+  EXPECT_EQ(p.Script()->ANotation, ntFIXED);
+  EXPECT_EQ(p.Script()->ADecimals, 3);
 }
 
 } // namespace
