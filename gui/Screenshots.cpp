@@ -15,6 +15,7 @@
 #include "NodeView.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
+#include "OutputWindowMenus.h"
 #include "TextOutputForm.h"
 #include "TreeModel.h"
 #include "VORKForm.h"
@@ -257,6 +258,19 @@ int TakeScreenshots(const QString& folder, const QString& file) {
         if (auto* edit = dialog->findChild<QLineEdit*>("ConcatenateEdit")) edit->setText("FREQ {Count} MHZ");
       },
       [&] { form.CommandEntry("Concatenate"); });
+
+  // The output dialogs over the current block's variables, and an output window's number
+  // format.
+  modal(
+      "add-output",
+      [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("TitleEdit")) edit->setText("Voltages");
+      },
+      [&] { form.AddAttributeClick(OUTPUT, "output"); });
+  modal("plot", none, [&] { form.CommandEntry("Plot"); });
+  modal("clear-output", none, [&] { form.CommandEntry("ClearOutput"); });
+  if (auto* text = dynamic_cast<TTextOutputForm*>(outputs.Output(0) ? outputs.Output(0)->OutputForm() : nullptr))
+    modal("number-format", none, [text] { text->Menus()->NumberFormatClick(); });
 
   // The device panel with two socket instruments, and the device dialog editing one.
   TDeviceList& devices = form.Devices()->List();
