@@ -5,12 +5,14 @@
 #include "DeviceCommandForm.h"
 #include "FlowForms.h"
 #include "IncrementForm.h"
+#include "ReadScriptForm.h"
 #include "SendBinaryForm.h"
 #include "SendScriptForm.h"
 #include "OutputDialogs.h"
 #include "dialogs/CalculatorPresenter.h"
 #include "dialogs/ConcatenatePresenter.h"
 #include "dialogs/IncrementPresenter.h"
+#include "dialogs/ReadPresenter.h"
 #include "experiment/Experiment.h"
 #include "scripts/CalculateScript.h"
 #include "scripts/CommentScript.h"
@@ -19,6 +21,7 @@
 #include "scripts/DeviceAttributeScript.h"
 #include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
+#include "scripts/ReadScript.h"
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
 #include "scripts/SendBinaryScript.h"
@@ -112,6 +115,13 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     TPlotPresenter presenter(host);
     auto* form = DialogOf<TPlotScriptForm>(parent, "PlotScriptForm");
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TPlotScript*>(existing), form)
+                                : presenter.ExecuteAdd(experiment, form);
+    return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
+  }
+  case READ: {
+    TReadPresenter presenter(host);
+    auto* form = DialogOf<TReadScriptForm>(parent, "ReadScriptForm");
+    const int result = existing ? presenter.ExecuteEdit(*static_cast<TReadScript*>(existing), form)
                                 : presenter.ExecuteAdd(experiment, form);
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
