@@ -115,9 +115,9 @@ int TExperimentFile::Edit() { return Experiment().Owner().EditAttribute(*this); 
 void TExperimentFile::RefreshName() { SetName(GetShortName()); }
 
 void TExperimentFile::WriteLine(const std::string& text) {
-  const std::string name = CurrentPath();
   bool ok = true;
   if (!FStream.IsOpen()) {
+    const std::string name = CurrentPath();
     bool created = false;
     if (CreatesAfresh() && !FileCreated) {
       ok = FStream.Open(name, true);
@@ -131,16 +131,15 @@ void TExperimentFile::WriteLine(const std::string& text) {
     if (ok && created && WriteFileName) ok = FStream.WriteAll(name + kLineEnd);
   }
   if (ok) {
-    std::string line;
-    line.reserve(text.size() + 2);
-    line += text;
-    line += kLineEnd;
-    ok = FStream.WriteAll(line);
+    // The line and its end go in one write: a line is never split between two.
+    FLine.assign(text);
+    FLine += kLineEnd;
+    ok = FStream.WriteAll(FLine);
   }
   if (ok && CloseBetweenWrites) ok = FStream.Close(false);
   if (!ok) {
     FStream.Close(false);
-    throw EExperimentError("Error Writing to file, " + name + "abort writing.");
+    throw EExperimentError("Error Writing to file, " + CurrentPath() + "abort writing.");
   }
 }
 

@@ -75,6 +75,9 @@ protected:
   // Closes the stream; when it fails, the message that says so (empty otherwise).
   std::string CloseStream(bool sync);
   TDataFileStream FStream;
+
+private:
+  std::string FLine; // the line being written, kept to spare an allocation per line
 };
 
 class TSingleExpFile : public TExperimentFile {
