@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "ChangeVarForm.h"
+#include "ClipboardMenu.h"
 #include "DataForm.h"
 #include "CommandDialogs.h"
 #include "CommandEntries.h"
@@ -326,6 +327,8 @@ void TVORKForm::BuildMenus() {
   a->setObjectName("Exit");
   connect(a, &QAction::triggered, this, &QWidget::close);
   connect(FFileMenu, &QMenu::aboutToShow, this, [this] { FileMenuAboutToShow(); });
+
+  FClipboard = new TClipboardMenu(*this, menuBar()->addMenu("&Edit"));
 
   FExperimentMenu = menuBar()->addMenu("&Experiment");
   FExperimentMenu->setObjectName("ExperimentMenu");
@@ -1012,8 +1015,9 @@ int TVORKForm::EditScript(TScript& script) {
 void TVORKForm::ExperimentViewPressed(TTreeNode* node, Qt::MouseButton button) {
   if (!Pexperiment) return;
   if (node) {
-    Pexperiment->ExperimentView().Select(node);
+    // The block first: making it current may create a blank line and select that.
     Pexperiment->SelectBlock(node);
+    Pexperiment->ExperimentView().Select(node);
   }
   if (button == Qt::RightButton) ShowExperimentPopup(node);
 }
@@ -1039,7 +1043,9 @@ void TVORKForm::ExperimentViewKey(QKeyEvent* event, QPoint pointer) {
   if (event->key() == Qt::Key_Delete) {
     event->accept();
     DeleteSelectedNode();
+    return;
   }
+  FClipboard->Key(event);
 }
 
 void TVORKForm::AddCommandItems(QMenu* menu, const std::vector<TMenuEntry>& entries, bool fromInsert) {
@@ -1078,24 +1084,13 @@ void TVORKForm::ShowExperimentPopup(TTreeNode* node) {
   }
   if (script) {
     QMenu* insert = menu.addMenu("Insert...");
-    QAction* paste = insert->addAction("Paste");
-    paste->setShortcut(QKeySequence("Ctrl+V"));
-    paste->setEnabled(false); // the clipboard holds no commands
+    FClipboard->AddInsertPaste(insert);
     insert->addSeparator();
     AddCommandItems(insert, InsertMenuEntries(), true);
     insert->setEnabled(!running);
-    QAction* cut = menu.addAction("Cut", this, [this] { NotAvailable("The command clipboard"); });
-    cut->setShortcut(QKeySequence("Ctrl+X"));
-    QAction* copy = menu.addAction("Copy", this, [this] { NotAvailable("The command clipboard"); });
-    copy->setShortcut(QKeySequence("Ctrl+C"));
-    cut->setEnabled(!running && script->CanMakeCopyScript());
-    copy->setEnabled(!running && script->CanMakeCopyScript());
+    FClipboard->AddCutCopy(&menu);
   }
-  if (kind != aiBLOCK) {
-    QAction* paste = menu.addAction("Paste");
-    paste->setShortcut(QKeySequence("Ctrl+V"));
-    paste->setEnabled(false); // the clipboard holds no commands
-  }
+  if (kind != aiBLOCK) FClipboard->AddPaste(&menu);
   if (kind != aiBLANK) {
     QAction* del = menu.addAction("Delete", this, [this] { Guarded([this] { DeleteSelectedNode(); }); });
     del->setEnabled(!running);

@@ -48,6 +48,7 @@ class TChangeVarForm;
 class TExperimentDragHandler;
 class TFileRequests;
 class TDevicePanel;
+class TClipboardMenu;
 class TOutputsMenu;
 struct TCommandEntry;
 struct TMenuEntry;
@@ -214,6 +215,7 @@ private:
   TFileRequests* FRequests = nullptr;
   TDevicePanel* FDevices = nullptr;
   TOutputsMenu* FOutputs = nullptr;
+  TClipboardMenu* FClipboard = nullptr;
   // The main tool bar's Start and Stop buttons; Float hides these, never the commands
   // themselves, which the Experiment menu and the shortcuts keep.
   QAction* FStartButton = nullptr;

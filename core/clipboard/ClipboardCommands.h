@@ -32,6 +32,7 @@ public:
   // nothing was pasted.
   bool InsertPaste();
   // Ctrl+V: on the blank line or a block as Paste, on a command as InsertPaste.
+  bool CanKeyPaste() const { return SelectedCommand() ? CanInsertPaste() : CanPaste(); }
   bool KeyPaste();
 
 private:
