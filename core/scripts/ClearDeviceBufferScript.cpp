@@ -80,4 +80,13 @@ std::string TClearDeviceBufferScript::GetText() {
   return "Clear Read Buffer: " + Device->GetDisplayName();
 }
 
+void TClearDeviceBufferScript::SetUp(TCopyScript& copy) {
+  SetDevice(dynamic_cast<TCopyClearDeviceBuffer&>(copy).PDevice.Device);
+  RefreshNodeText();
+}
+
+std::unique_ptr<TCopyScript> TClearDeviceBufferScript::MakeCopyScript() {
+  return std::make_unique<TCopyClearDeviceBuffer>(Device);
+}
+
 } // namespace vork

@@ -4,8 +4,10 @@
 // the worker waiting for the answer) whether to go on reading, go on with the experiment,
 // or abort it.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/DeviceAttributeScript.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ public:
   TScript* Execute() override;
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   bool SetUpForRun() override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // Only the common record.
   std::string GetText() override;
   TScriptType GetScriptType() const override { return CLEARDEVICEBUFFER; }
@@ -36,6 +40,24 @@ public:
 private:
   // Both Execute forms read with the plain Read; log gets the trace lines when set.
   void Clear(std::vector<std::string>* log);
+};
+
+// The clipboard copy of a Clear Device Buffer: the device. It pastes anywhere.
+class TCopyClearDeviceBuffer : public TCopyScript {
+public:
+  explicit TCopyClearDeviceBuffer(TDevice* device) { PDevice.Device = device; }
+  ~TCopyClearDeviceBuffer() override { Disable(); }
+  TCopyDeviceLink PDevice;
+  bool CanPaste(const TTreeNode* /*node*/) const override { return true; }
+  void Disable() override {
+    PDevice.Release(*this);
+    TCopyScript::Disable();
+  }
+  void Enable() override {
+    PDevice.Register(*this);
+    Disabled = false;
+  }
+  TScriptType ScriptType() const override { return CLEARDEVICEBUFFER; }
 };
 
 } // namespace vork

@@ -1,5 +1,6 @@
 #include "scripts/SendBinaryScript.h"
 
+#include "base/Assert.h"
 #include "base/Errors.h"
 #include "communication/Communication.h"
 #include "devices/Device.h"
@@ -7,6 +8,7 @@
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "values/ValueArray.h"
+#include "variables/CopyVariableData.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
 
@@ -188,6 +190,47 @@ void TSendBinaryScript::SetSendBinary(TDevice* device, TDataArray* array, TSendB
   }
   SetDevice(device);
   RefreshNodeText();
+}
+
+void TSendBinaryScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopySendBinary&>(copy);
+  VORK_ASSERT(from.AArray && from.AArray->IsUsable());
+  TDataSingle* count = nullptr;
+  if (from.ACountVariable) {
+    VORK_ASSERT(from.ACountVariable->IsUsable());
+    count = static_cast<TDataSingle*>(from.ACountVariable->Data);
+  }
+  SetSendBinary(from.Pdevice.Device, static_cast<TDataArray*>(from.AArray->Data), from.ABinaryType, count,
+                from.PointCount);
+}
+
+std::unique_ptr<TCopyScript> TSendBinaryScript::MakeCopyScript() {
+  VORK_ASSERT(SendArray);
+  auto copy = std::make_unique<TCopySendBinary>(Pblock);
+  copy->Pdevice.Device = Device;
+  copy->AArray = SendArray->MakeCopyData(copy.get());
+  if (PointCountVariable) copy->ACountVariable = PointCountVariable->MakeCopyData(copy.get());
+  copy->PointCount = PointCount;
+  copy->ABinaryType = ABinaryType;
+  return copy;
+}
+
+TCopySendBinary::TCopySendBinary(TBlock* block) : TBlockCopyScript(block, false) {}
+
+TCopySendBinary::~TCopySendBinary() { Disable(); }
+
+void TCopySendBinary::Disable() {
+  Pdevice.Release(*this);
+  if (AArray) AArray->Disable();
+  if (ACountVariable) ACountVariable->Disable();
+  TBlockCopyScript::Disable();
+}
+
+void TCopySendBinary::Enable() {
+  Pdevice.Register(*this);
+  if (AArray) AArray->Enable();
+  if (ACountVariable) ACountVariable->Enable();
+  Disabled = false;
 }
 
 } // namespace vork

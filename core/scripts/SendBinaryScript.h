@@ -3,6 +3,7 @@
 // (two- or four-byte integers, or IEEE 754 single-precision floats). The number of points is
 // an integer variable's value at each execution, a constant, or the whole array.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/DeviceAttributeScript.h"
 
 #include <cstdint>
@@ -40,7 +41,9 @@ public:
   // "Sending <array> to <device>", the channel's trace, "Sent <n> points, <m> bytes."
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   bool SetUpForRun() override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // The array's reference record, Byte 1 and the count variable's reference record when
   // there is one (else Byte 0), Int32 PointCount, Int32 ABinaryType, then the common record.
   void WriteScript(TWriteFile& writer) override;
@@ -68,6 +71,24 @@ public:
 private:
   // The array's type fits the binary type and the count variable is an integer.
   bool TypesFit() const;
+};
+
+class TCopyVariableData;
+
+// The clipboard copy of a Send Binary: the device, the array and the count (a variable or a
+// constant) and the binary type. It pastes anywhere.
+class TCopySendBinary : public TBlockCopyScript {
+public:
+  explicit TCopySendBinary(TBlock* block);
+  ~TCopySendBinary() override;
+  TCopyDeviceLink Pdevice;
+  std::unique_ptr<TCopyVariableData> AArray;
+  std::unique_ptr<TCopyVariableData> ACountVariable;
+  std::int32_t PointCount = -1;
+  TSendBinaryType ABinaryType = sbFLOAT;
+  void Disable() override;
+  void Enable() override;
+  TScriptType ScriptType() const override { return SENDBINARY; }
 };
 
 } // namespace vork

@@ -89,4 +89,11 @@ void TSendGPIBScript::SetSendGPIB(TDevice* device, int flags) {
   RefreshNodeText();
 }
 
+void TSendGPIBScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopySendGPIB&>(copy);
+  SetSendGPIB(from.Pdevice.Device, from.AFlags);
+}
+
+std::unique_ptr<TCopyScript> TSendGPIBScript::MakeCopyScript() { return std::make_unique<TCopySendGPIB>(Device, AFlags); }
+
 } // namespace vork

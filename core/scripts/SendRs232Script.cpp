@@ -78,4 +78,13 @@ void TSendRS232Script::SetSendRS232(TDevice* device, bool clearTransmit, bool cl
   RefreshNodeText();
 }
 
+void TSendRS232Script::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopySendRS232&>(copy);
+  SetSendRS232(from.Pdevice.Device, from.ClearTransmit, from.ClearReceive);
+}
+
+std::unique_ptr<TCopyScript> TSendRS232Script::MakeCopyScript() {
+  return std::make_unique<TCopySendRS232>(Device, ClearTransmit, ClearReceive);
+}
+
 } // namespace vork

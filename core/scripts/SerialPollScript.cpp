@@ -1,5 +1,6 @@
 #include "scripts/SerialPollScript.h"
 
+#include "base/Assert.h"
 #include "base/Errors.h"
 #include "communication/Gpib.h"
 #include "devices/Device.h"
@@ -90,6 +91,35 @@ void TSerialPollScript::SetSerialPoll(TDevice* device, TDataSingle* variable) {
     AVariable->SetData(variable);
   SetDevice(device);
   RefreshNodeText();
+}
+
+void TSerialPollScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopySerialPoll&>(copy);
+  VORK_ASSERT(from.ADataSingle.Attribute);
+  SetSerialPoll(from.ADevice.Device, static_cast<TDataSingle*>(from.ADataSingle.Attribute));
+}
+
+std::unique_ptr<TCopyScript> TSerialPollScript::MakeCopyScript() {
+  VORK_ASSERT(AVariable && AVariable->Single());
+  return std::make_unique<TCopySerialPoll>(Pblock, Device, AVariable->Single());
+}
+
+TCopySerialPoll::TCopySerialPoll(TBlock* block, TDevice* device, TDataSingle* variable)
+    : TBlockCopyScript(block, true) {
+  ADevice.Device = device;
+  ADataSingle.Attribute = variable;
+}
+
+void TCopySerialPoll::Disable() {
+  ADevice.Release(*this);
+  ADataSingle.Release(*this);
+  TBlockCopyScript::Disable();
+}
+
+void TCopySerialPoll::Enable() {
+  ADevice.Register(*this);
+  ADataSingle.Register(*this);
+  Disabled = false;
 }
 
 } // namespace vork

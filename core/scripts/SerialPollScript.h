@@ -1,6 +1,7 @@
 #pragma once
 // Serial Poll: stores a GPIB device's status byte in an integer single variable.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/DeviceAttributeScript.h"
 
 #include <memory>
@@ -26,7 +27,9 @@ public:
   // "Serial polling: " + device name, then the channel's trace of the poll.
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   bool SetUpForRun() override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // The variable's reference record, then the common record.
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
@@ -44,6 +47,19 @@ public:
 
 private:
   bool VariableFits() const;
+};
+
+// The clipboard copy of a Serial Poll: the device and the variable (kept as an attribute).
+// It pastes only into the copied command's block.
+class TCopySerialPoll : public TBlockCopyScript {
+public:
+  TCopySerialPoll(TBlock* block, TDevice* device, TDataSingle* variable);
+  ~TCopySerialPoll() override { Disable(); }
+  TCopyDeviceLink ADevice;
+  TCopyAttributeLink ADataSingle;
+  void Disable() override;
+  void Enable() override;
+  TScriptType ScriptType() const override { return SERIALPOLL; }
 };
 
 } // namespace vork

@@ -108,6 +108,10 @@ TEST(ClipboardItemsTest, DeletingAnItemACopyNamesThrowsTheCopyAway) {
       {"Plot", [](ClipboardFixture& f) { f.Out->Destroy(); }},
       {"Plot", [](ClipboardFixture& f) { f.I->Destroy(); }},
       {"Clear Plot", [](ClipboardFixture& f) { f.Out->Destroy(); }},
+      {"Send GPIB", [](ClipboardFixture& f) { f.Host.Devices.DestroyDevice(f.Dev); }},
+      {"Serial Poll", [](ClipboardFixture& f) { f.N->Destroy(); }},
+      {"Send Binary", [](ClipboardFixture& f) { f.I->Destroy(); }},
+      {"Clear Device Buffer", [](ClipboardFixture& f) { f.Host.Devices.DestroyDevice(f.Dev); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Kind);

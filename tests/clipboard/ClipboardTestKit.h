@@ -20,12 +20,17 @@
 #include "outputs/Output.h"
 #include "scripts/BlankScript.h"
 #include "scripts/CalculateScript.h"
+#include "scripts/ClearDeviceBufferScript.h"
 #include "scripts/CommentScript.h"
 #include "scripts/ConcatenateParse.h"
 #include "scripts/ConcatenateScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/LabelScript.h"
 #include "scripts/PlotScript.h"
+#include "scripts/SendBinaryScript.h"
+#include "scripts/SendGpibScript.h"
+#include "scripts/SendRs232Script.h"
+#include "scripts/SerialPollScript.h"
 #include "scripts/SendScript.h"
 #include "scripts/WaitScript.h"
 #include "stream/WriteFile.h"
@@ -222,6 +227,43 @@ inline const std::vector<TCommandKind>& ClipboardFixture::Kinds() {
        [](ClipboardFixture& f, TScript& s) {
          static_cast<TSendScript&>(s).SetSend(f.Dev, "CURR", true, nullptr, ntSTANDARD, 1, false);
        }},
+      {"Send GPIB", SENDGPIB, true,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TSendGPIBScript*>(f.Add(b, SENDGPIB));
+         s->SetSendGPIB(f.Dev, 1 | 4);
+         return s;
+       },
+       [](ClipboardFixture& f, TScript& s) { static_cast<TSendGPIBScript&>(s).SetSendGPIB(f.Dev, 2); }},
+      {"Send RS232", SENDRS232, true,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TSendRS232Script*>(f.Add(b, SENDRS232));
+         s->SetSendRS232(f.Dev, true, false);
+         return s;
+       },
+       [](ClipboardFixture& f, TScript& s) { static_cast<TSendRS232Script&>(s).SetSendRS232(f.Dev, false, true); }},
+      {"Serial Poll", SERIALPOLL, false,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TSerialPollScript*>(f.Add(b, SERIALPOLL));
+         s->SetSerialPoll(f.Dev, f.N);
+         return s;
+       },
+       [](ClipboardFixture&, TScript& s) { s.SetCommentedOut(true); }},
+      {"Send Binary", SENDBINARY, true,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TSendBinaryScript*>(f.Add(b, SENDBINARY));
+         s->SetSendBinary(f.Dev, f.ARR, sbFLOAT, f.I, -1);
+         return s;
+       },
+       [](ClipboardFixture& f, TScript& s) {
+         static_cast<TSendBinaryScript&>(s).SetSendBinary(f.Dev, f.ARR, sbFLOAT, nullptr, 3);
+       }},
+      {"Clear Device Buffer", CLEARDEVICEBUFFER, true,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TClearDeviceBufferScript*>(f.Add(b, CLEARDEVICEBUFFER));
+         s->SetDevice(f.Dev);
+         return s;
+       },
+       [](ClipboardFixture&, TScript& s) { s.SetCommentedOut(true); }},
   };
   return kinds;
 }
