@@ -37,6 +37,7 @@
 #include "variables/DataNameList.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -319,7 +320,12 @@ int TakeScreenshots(const QString& folder, const QString& file) {
         if (auto* edit = dialog->findChild<QLineEdit*>("CommandEdit")) edit->setText("FREQ");
       },
       [&] { form.CommandEntry("Send"); });
-  modal("send-binary", [](QWidget*) {}, [&] { form.CommandEntry("SendBinary"); });
+  modal(
+      "send-binary",
+      [](QWidget* dialog) {
+        if (auto* arrayBox = dialog->findChild<QComboBox*>("ArrayComboBox")) arrayBox->setCurrentIndex(0);
+      },
+      [&] { form.CommandEntry("SendBinary"); });
   modal("clear-device-buffer", [](QWidget*) {}, [&] { form.CommandEntry("ClearDeviceBuffer"); });
   if (hasGpib) {
     modal("send-gpib", [](QWidget*) {}, [&] { form.CommandEntry("SendGPIB"); });
