@@ -135,10 +135,55 @@ bool LastElementCut(const std::string& fileName) {
   return cut;
 }
 
+// Whatever does not carry a version 5 or 7.3 header, matio takes for a version 4 file and
+// allocates and clears the sizes its matrix headers claim: a few bytes of junk cost
+// gigabytes and seconds. Such a file is accepted only when each of its matrices (a header of
+// five 32-bit words, the name, the values) fits within the file.
+bool PlausibleMatFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = false;
+  std::uint8_t header[128];
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size >= 128 && ::pread(fd, header, 128, 0) == 128 &&
+        ((header[126] == 'I' && header[127] == 'M') || (header[126] == 'M' && header[127] == 'I'))) {
+      const unsigned version = header[126] == 'I' ? (header[124] | header[125] << 8) : (header[125] | header[124] << 8);
+      ok = version == 0x0100 || version == 0x0200;
+    }
+    if (!ok) {
+      std::uint64_t at = 0;
+      ok = size >= 20;
+      while (ok && at + 20 <= size) {
+        std::uint32_t w[5];
+        ok = ::pread(fd, w, sizeof w, static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof w);
+        if (!ok) break;
+        // The type word tells the byte order: thousands 0 little-endian, 1 big-endian.
+        if (w[0] > 9999)
+          for (auto& v : w) v = __builtin_bswap32(v);
+        const std::uint32_t type = w[0];
+        const std::uint32_t order = type / 1000, zero = type / 100 % 10, precision = type / 10 % 10, kind = type % 10;
+        static const std::uint64_t widths[] = {8, 4, 4, 2, 2, 1};
+        ok = order <= 4 && zero == 0 && precision <= 5 && kind <= 2 && w[3] <= 1 && w[4] >= 1 && w[4] <= 65536;
+        if (!ok) break;
+        std::uint64_t values = 0;
+        ok = !__builtin_mul_overflow(std::uint64_t{w[1]} * w[2], widths[precision] * (w[3] ? 2 : 1), &values) &&
+             values <= size;
+        at += 20 + std::uint64_t{w[4]} + (ok ? values : 0);
+        ok = ok && at <= size;
+      }
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
 } // namespace
 
 std::unique_ptr<TMatFile> TMatFile::Open(const std::string& fileName, TMatAccess access) {
   InitMatio();
+  if (!PlausibleMatFile(fileName)) return nullptr;
   mat_t* mat = Mat_Open(fileName.c_str(), access == TMatAccess::Read ? MAT_ACC_RDONLY : MAT_ACC_RDWR);
   if (!mat) return nullptr;
   const bool cut = Mat_GetVersion(mat) == MAT_FT_MAT5 && LastElementCut(fileName);
@@ -278,7 +323,7 @@ bool WriteMatFileMatrix(const std::string& fileName, const std::string& name, co
   ok = (::close(fd) == 0) && ok;
 
   if (ok) {
-    mat_t* mat = exists ? Mat_Open(temp.c_str(), MAT_ACC_RDWR) : Mat_CreateVer(temp.c_str(), nullptr, MAT_FT_MAT5);
+    mat_t* mat = exists ? (PlausibleMatFile(temp) ? Mat_Open(temp.c_str(), MAT_ACC_RDWR) : nullptr) : Mat_CreateVer(temp.c_str(), nullptr, MAT_FT_MAT5);
     ok = mat != nullptr;
     if (ok) {
       ok = PutMatrix(mat, name, values, columns, rows, exists);

@@ -524,7 +524,17 @@ TEST_F(MatLabTest, ImportMakesSetsByReadAsAndRowRange) {
 TEST_F(MatLabTest, OpenRefusesWhatIsNotAMatFileOrHoldsNothing) {
   std::ofstream(Dir / "text.mat") << "hello\n";
   { TMatWriter w(Dir / "empty.mat", MAT_FT_MAT5); }
+  // 27 bytes that claim a version 4 matrix of 100000 x 100000 doubles: matio would clear
+  // 80 GB for it before noticing anything.
+  {
+    const std::int32_t header[5] = {0, 100000, 100000, 0, 2};
+    std::ofstream out(Dir / "claims.mat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write("a\0zzzzz", 7);
+  }
   TImportMatLabPresenter p(Ui);
+  EXPECT_FALSE(p.OpenFile((Dir / "claims.mat").string()));
+  Ui.Clear();
   EXPECT_FALSE(p.OpenFile((Dir / "text.mat").string()));
   EXPECT_FALSE(p.OpenFile((Dir / "missing.mat").string()));
   EXPECT_FALSE(p.OpenFile((Dir / "empty.mat").string()));
