@@ -5,6 +5,7 @@
 #include "datafiles/ExperimentFile.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "variables/CopyVariableData.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
 #include "variables/VarListObject.h"
@@ -282,6 +283,70 @@ void TCreateNewFileScript::VerifyRead() {
 std::string TCreateNewFileScript::GetText() {
   TMultiExpFile* file = ExperimentFile();
   return "Create New File(" + (file ? file->GetShortName() : std::string()) + ")";
+}
+
+void TOutputToFileScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyOutputToFile&>(copy);
+  VORK_ASSERT(from.Pexpfile.Attribute);
+  {
+    std::lock_guard lock(FLock);
+    Pvarlist.clear();
+    for (const auto& variable : from.Pvarlist) {
+      VORK_ASSERT(variable->IsUsable());
+      Pvarlist.push_back(variable->MakeReference(this));
+    }
+  }
+  NotationType = from.NotationType;
+  DecimalPlaces = from.DecimalPlaces;
+  if (!Pvarexpfile) Pvarexpfile = std::make_unique<TVariableExpFile>(this);
+  Pvarexpfile->SetAttribute(from.Pexpfile.Attribute);
+  TimeStamp = from.TimeStamp;
+  DateStamp = from.DateStamp;
+  Delimiter = from.Delimiter;
+  RefreshNodeText();
+}
+
+std::unique_ptr<TCopyScript> TOutputToFileScript::MakeCopyScript() {
+  VORK_ASSERT(ExperimentFile());
+  auto copy = std::make_unique<TCopyOutputToFile>(Pblock);
+  copy->TimeStamp = TimeStamp;
+  copy->DateStamp = DateStamp;
+  copy->Delimiter = Delimiter;
+  copy->NotationType = NotationType;
+  copy->DecimalPlaces = DecimalPlaces;
+  for (TVariableData* variable : Variables()) copy->Pvarlist.push_back(variable->MakeCopyData(copy.get()));
+  copy->Pexpfile.Attribute = ExperimentFile();
+  return copy;
+}
+
+TCopyOutputToFile::TCopyOutputToFile(TBlock* block) : TBlockCopyScript(block, true) {}
+
+TCopyOutputToFile::~TCopyOutputToFile() { Disable(); }
+
+void TCopyOutputToFile::Disable() {
+  Pexpfile.Release(*this);
+  for (auto& variable : Pvarlist) variable->Disable();
+  Pvarlist.clear();
+  TBlockCopyScript::Disable();
+}
+
+void TCopyOutputToFile::Enable() {
+  Pexpfile.Register(*this);
+  for (auto& variable : Pvarlist) variable->Enable();
+  Disabled = false;
+}
+
+void TCreateNewFileScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyCreateNewFile&>(copy);
+  VORK_ASSERT(from.Pexpfile.Attribute);
+  SetExperimentFile(static_cast<TMultiExpFile*>(from.Pexpfile.Attribute));
+}
+
+std::unique_ptr<TCopyScript> TCreateNewFileScript::MakeCopyScript() {
+  VORK_ASSERT(ExperimentFile());
+  auto copy = std::make_unique<TCopyCreateNewFile>(Pblock);
+  copy->Pexpfile.Attribute = ExperimentFile();
+  return copy;
 }
 
 } // namespace vork

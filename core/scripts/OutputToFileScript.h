@@ -3,6 +3,7 @@
 // optional date and time stamp, then the values of its variables in one number format).
 // Create New File moves a multiple data file on to its next numbered file.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/AttributeScript.h"
 #include "values/ExpAttType.h"
 
@@ -14,6 +15,7 @@
 
 namespace vork {
 
+class TCopyVariableData;
 class TExperimentFile;
 class TMultiExpFile;
 class TVarListObject;
@@ -44,8 +46,9 @@ public:
 
   TScript* Execute() override;
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
-  // No clipboard copy of this command exists yet.
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
   void VerifyRead() override;
@@ -76,7 +79,9 @@ public:
 
   TScript* Execute() override;
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
   void VerifyRead() override;
@@ -86,6 +91,42 @@ public:
   bool CanAcceptType(TVariable* /*ref*/, TExpAttType /*type*/) override { return true; }
   bool TypeChanged(TVariable* /*ref*/) override { return false; }
   bool WritesVariable(TVariable* /*ref*/) override { return false; }
+};
+
+// The clipboard copy of an Output To File: the data file, the stamps, the format and one
+// reference copy per variable, in order. It pastes only into the copied command's block.
+class TCopyOutputToFile : public TBlockCopyScript {
+public:
+  explicit TCopyOutputToFile(TBlock* block);
+  ~TCopyOutputToFile() override;
+  bool TimeStamp = false;
+  bool DateStamp = false;
+  std::string Delimiter;
+  TNotationType NotationType = ntSTANDARD;
+  std::int32_t DecimalPlaces = 1;
+  std::vector<std::unique_ptr<TCopyVariableData>> Pvarlist;
+  TCopyAttributeLink Pexpfile;
+  // Releases everything and frees the reference copies.
+  void Disable() override;
+  void Enable() override;
+  TScriptType ScriptType() const override { return OUTPUTTOFILE; }
+};
+
+// The clipboard copy of a Create New File: the multiple data file. It pastes anywhere.
+class TCopyCreateNewFile : public TBlockCopyScript {
+public:
+  explicit TCopyCreateNewFile(TBlock* block) : TBlockCopyScript(block, false) {}
+  ~TCopyCreateNewFile() override { Disable(); }
+  TCopyAttributeLink Pexpfile;
+  void Disable() override {
+    Pexpfile.Release(*this);
+    TBlockCopyScript::Disable();
+  }
+  void Enable() override {
+    Pexpfile.Register(*this);
+    Disabled = false;
+  }
+  TScriptType ScriptType() const override { return CREATENEWFILE; }
 };
 
 } // namespace vork

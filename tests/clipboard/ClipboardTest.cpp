@@ -112,6 +112,9 @@ TEST(ClipboardItemsTest, DeletingAnItemACopyNamesThrowsTheCopyAway) {
       {"Serial Poll", [](ClipboardFixture& f) { f.N->Destroy(); }},
       {"Send Binary", [](ClipboardFixture& f) { f.I->Destroy(); }},
       {"Clear Device Buffer", [](ClipboardFixture& f) { f.Host.Devices.DestroyDevice(f.Dev); }},
+      {"Output To File", [](ClipboardFixture& f) { f.Single1->Destroy(); }},
+      {"Output To File", [](ClipboardFixture& f) { f.I->Destroy(); }},
+      {"Create New File", [](ClipboardFixture& f) { f.Multi->Destroy(); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Kind);

@@ -8,6 +8,8 @@
 #include "clipboard/ClipboardCommands.h"
 #include "clipboard/CopyScript.h"
 #include "clipboard/ExpObjClipboard.h"
+#include "datafiles/ExperimentFile.h"
+#include "datafiles/ExperimentFileList.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
 #include "devices/Holders.h"
@@ -26,6 +28,7 @@
 #include "scripts/ConcatenateScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/LabelScript.h"
+#include "scripts/OutputToFileScript.h"
 #include "scripts/PlotScript.h"
 #include "scripts/SendBinaryScript.h"
 #include "scripts/SendGpibScript.h"
@@ -36,6 +39,7 @@
 #include "stream/WriteFile.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
+#include "variables/VarListObject.h"
 #include "variables/VariableData.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +99,13 @@ public:
     Dev = Host.Devices.NewDevice();
     Dev->CoreDevice().DeviceName = "Meter";
     Dev->MoveToHolder(Host.Devices.Tree().SocketHolder("127.0.0.1", 5025));
+    const std::string folder = ::testing::TempDir() + "/clipboard-data";
+    Single1 = SingleFilesOf(x).AddFile(folder + "/single.txt", true, true, false);
+    TMultiExpFileList::TFields fields;
+    fields.Directory = folder;
+    fields.BaseName = "run";
+    fields.Extension = "dat";
+    Multi = MultiFilesOf(x).AddFile(fields);
     x.SelectBlock(A->AExpNode);
   }
   virtual ~ClipboardFixture() = default;
@@ -148,6 +159,8 @@ public:
   TDataArray* ARR = nullptr;
   TOutput *Out = nullptr, *Out2 = nullptr;
   TDevice* Dev = nullptr;
+  TSingleExpFile* Single1 = nullptr;
+  TMultiExpFile* Multi = nullptr;
 };
 
 inline const std::vector<TCommandKind>& ClipboardFixture::Kinds() {
@@ -261,6 +274,26 @@ inline const std::vector<TCommandKind>& ClipboardFixture::Kinds() {
        [](ClipboardFixture& f, TBlock& b) {
          auto* s = static_cast<TClearDeviceBufferScript*>(f.Add(b, CLEARDEVICEBUFFER));
          s->SetDevice(f.Dev);
+         return s;
+       },
+       [](ClipboardFixture&, TScript& s) { s.SetCommentedOut(true); }},
+      {"Output To File", OUTPUTTOFILE, false,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TOutputToFileScript*>(f.Add(b, OUTPUTTOFILE));
+         TVarListObject n(f.N), element(f.ARR), whole(f.ARR);
+         element.SetIndexVariable(f.I);
+         whole.SetEntireArray();
+         s->SetFromDialog(f.Single1, {&n, &element, &whole}, true, false, ";", ntFIXED, 3);
+         return s;
+       },
+       [](ClipboardFixture& f, TScript& s) {
+         TVarListObject n(f.N);
+         static_cast<TOutputToFileScript&>(s).SetFromDialog(f.Single1, {&n}, false, false, ",", ntSTANDARD, 1);
+       }},
+      {"Create New File", CREATENEWFILE, true,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TCreateNewFileScript*>(f.Add(b, CREATENEWFILE));
+         s->SetExperimentFile(f.Multi);
          return s;
        },
        [](ClipboardFixture&, TScript& s) { s.SetCommentedOut(true); }},
