@@ -1,7 +1,6 @@
 #include "base/TaskQueue.h"
 
 #include <exception>
-#include <memory>
 
 namespace vork {
 
@@ -22,26 +21,30 @@ void TTaskQueue::RunAndWait(const std::function<void()>& task) {
     task();
     return;
   }
-  struct TShared {
+  // The waiter lives on this stack: the main thread signals while holding its mutex, so
+  // this call cannot return (and the waiter go) before the main thread has let go of it.
+  // The task captures one pointer, which std::function keeps without allocating.
+  struct TWaiter {
+    const std::function<void()>* Task;
     std::mutex M;
     std::condition_variable Done;
     bool Finished = false;
     std::exception_ptr Error;
-  };
-  auto shared = std::make_shared<TShared>();
-  Post([shared, &task] {
+  } waiter{&task, {}, {}, false, {}};
+  TWaiter* w = &waiter;
+  Post([w] {
     try {
-      task();
+      (*w->Task)();
     } catch (...) {
-      shared->Error = std::current_exception();
+      w->Error = std::current_exception();
     }
-    std::lock_guard lock(shared->M);
-    shared->Finished = true;
-    shared->Done.notify_all();
+    std::lock_guard lock(w->M);
+    w->Finished = true;
+    w->Done.notify_all();
   });
-  std::unique_lock lock(shared->M);
-  shared->Done.wait(lock, [&] { return shared->Finished; });
-  if (shared->Error) std::rethrow_exception(shared->Error);
+  std::unique_lock lock(waiter.M);
+  waiter.Done.wait(lock, [&] { return waiter.Finished; });
+  if (waiter.Error) std::rethrow_exception(waiter.Error);
 }
 
 void TTaskQueue::ProcessPending() {

@@ -58,8 +58,12 @@ void TExperimentThread::RunCommands() {
   while (!IsTerminated() && script) {
     if (script->NeedsMainThread()) {
       Psyncscript = script;
+      // Commands that need the main thread one after another (two Plots in a row) share one
+      // hand-over; each has done its work, a Plot's value is in its window's model, before
+      // the next one starts.
       main.RunAndWait([this] {
         if (Psyncscript) Psyncscript = Psyncscript->Execute();
+        while (Psyncscript && Psyncscript->NeedsMainThread() && !IsTerminated()) Psyncscript = Psyncscript->Execute();
       });
       script = Psyncscript;
       Psyncscript = nullptr;
