@@ -174,6 +174,9 @@ void TLibrary::MakeBackEnd() {
       Note(std::string("instrument file not read: ") + e.what());
     }
   }
+  // One set of instruments for every board, so that an instrument linked to another (a meter
+  // following a source) follows it even when the two hang on different buses.
+  const sim::TInstruments made = instruments.Instantiate();
   bool any = false;
   for (int slot = 0; slot < kSlots; ++slot) {
     const std::string s = Section(slot);
@@ -182,7 +185,7 @@ void TLibrary::MakeBackEnd() {
     if (at == 0 || at > 0xFFFF)
       continue;
     auto bus = std::make_shared<sim::TGpibBus>();
-    const int attached = instruments.AttachTo(*bus, slot);
+    const int attached = instruments.AttachTo(*bus, slot, made);
     Note("emulated chip at " + Hex(at) + " with " + std::to_string(attached) + " instrument(s)");
     AEmulated->AddChip(static_cast<std::uint16_t>(at),
                        static_cast<std::uint16_t>(AIni.Number(s, "IOSTEP", 1)), bus,
@@ -192,7 +195,7 @@ void TLibrary::MakeBackEnd() {
   }
   if (!any) {
     auto bus = std::make_shared<sim::TGpibBus>();
-    const int attached = instruments.AttachTo(*bus, 0);
+    const int attached = instruments.AttachTo(*bus, 0, made);
     Note("emulated chip at " + Hex(kFallbackBase) + " with " + std::to_string(attached) + " instrument(s)");
     AEmulated->AddChip(kFallbackBase, 1, bus,
                        static_cast<int>(std::min<std::uint32_t>(AIni.Number("GPIB0", "SIMFIFO", 0), 1024)));

@@ -318,6 +318,44 @@ TEST_F(LibraryTest, RelativeInstrumentFileIsFoundBesideTheIni) {
   EXPECT_NE(Device(5), nullptr);
 }
 
+// The emulated boards share one set of instruments: a meter on the second bus follows a source
+// on the first.
+TEST_F(LibraryTest, LinksReachAcrossEmulatedBoards) {
+  Start(DefaultIni() + "IO=0x2B8\n[GPIB1]\nIO=0x2C0\n", R"(
+spec: "1.1"
+devices:
+  source:
+    eom:
+      GPIB INSTR: {q: "\n", r: "\n"}
+    properties:
+      voltage:
+        default: 1.0
+        setter: {q: "VOLT {}"}
+        getter: {q: "VOLT?", r: "{}"}
+  meter:
+    eom:
+      GPIB INSTR: {q: "\n", r: "\n"}
+    dialogues:
+      - {q: "MEAS?", r: "{link:follow:.2f}"}
+    vork:
+      links:
+        follow: {source: "GPIB0::3::INSTR", property: voltage, model: linear, gain: 2}
+resources:
+  GPIB0::3::INSTR: {device: source}
+  GPIB1::4::INSTR: {device: meter}
+)");
+  int status = -1;
+  ieee488_boardselect(0);
+  ASSERT_EQ(ieee488_send(3, "VOLT 2.5", 8, &status), 0);
+  ieee488_boardselect(1);
+  ASSERT_EQ(ieee488_send(4, "MEAS?", 5, &status), 0);
+  char reply[64] = {};
+  int length = 0;
+  ieee488_enter(reply, 63, &length, 4, &status);
+  EXPECT_EQ(std::string(reply, static_cast<std::size_t>(length)), "5.00"); // 2 x 2.5, not 2 x the default
+  ieee488_boardselect(0);
+}
+
 TEST_F(LibraryTest, DiagnosticToolPrintsEachSlotOnce) {
   Start(DefaultIni() + "IO=0x2B8\n[GPIB2]\nIO=0x2C0\n");
   FILE* out = ::popen(GPIBLINK_DIAG " 2>&1", "r"); // same MBX488.INI through the environment
