@@ -11,6 +11,7 @@
 #include "response/ReadData.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "variables/CopyVariableData.h"
 #include "values/NumberText.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
@@ -329,6 +330,71 @@ void TReadScript::GetResponse(TReadResponse& response) {
   if (Preadcountvar && Preadcountvar->IsBound()) response.SetDataStoreByteCount(Preadcountvar->Single());
   if (Preaddata) Preaddata->FillResponse(response);
   if (Pvariable && Pvariable->IsArray() && response.AVariableNumPoints) response.AArraySize = Pvariable->GetSize();
+}
+
+void TReadScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyRead&>(copy);
+  VORK_ASSERT(from.ACopyVariable && from.ACopyVariable->IsUsable());
+  SetRead(from.ADevice.Device, from.ACopyVariable->Data, from.Response(), from.DoCleanString, from.WSDelimiter);
+}
+
+std::unique_ptr<TCopyScript> TReadScript::MakeCopyScript() {
+  VORK_ASSERT(Pvariable);
+  auto copy = std::make_unique<TCopyRead>(Pblock);
+  copy->ADevice.Device = Device;
+  copy->ACopyVariable = Pvariable->MakeCopyData(copy.get());
+  TReadResponse response;
+  GetResponse(response);
+  if (response.ADataStoreByteCount)
+    copy->PReadBytesVar = std::make_unique<TCopyVariableData>(copy.get(), response.ADataStoreByteCount, nullptr, -1);
+  if (response.ADataNumPoints)
+    copy->PReadPointsVar = std::make_unique<TCopyVariableData>(copy.get(), response.ADataNumPoints, nullptr, -1);
+  copy->TakeResponse(response);
+  copy->DoCleanString = DoCleanString;
+  copy->WSDelimiter = WSDelimiter;
+  return copy;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TCopyRead::TCopyRead(TBlock* block) : TBlockCopyScript(block, true) {}
+
+TCopyRead::~TCopyRead() { Disable(); }
+
+void TCopyRead::TakeResponse(const TReadResponse& response) {
+  FCopied = response;
+  // The copy's variables stand for these links; the description keeps none of its own.
+  FCopied.ADataStoreByteCount = nullptr;
+  FCopied.ADataNumPoints = nullptr;
+  AResponse.reset();
+}
+
+const TReadResponse& TCopyRead::Response() {
+  if (!AResponse) {
+    AResponse = std::make_unique<TReadResponse>(FCopied);
+    if (!PReadBytesVar) AResponse->AStoreByteCount = 0;
+  }
+  if (!AResponse->ADataStoreByteCount && PReadBytesVar && PReadBytesVar->IsUsable())
+    AResponse->SetDataStoreByteCount(static_cast<TDataSingle*>(PReadBytesVar->Data));
+  if (!AResponse->ADataNumPoints && PReadPointsVar && PReadPointsVar->IsUsable())
+    AResponse->SetDataNumPoints(static_cast<TDataSingle*>(PReadPointsVar->Data));
+  return *AResponse;
+}
+
+void TCopyRead::Disable() {
+  ADevice.Release(*this);
+  for (TCopyVariableData* v : {ACopyVariable.get(), PReadBytesVar.get(), PReadPointsVar.get()})
+    if (v) v->Disable();
+  // The response's links may name the items going away.
+  AResponse.reset();
+  TBlockCopyScript::Disable();
+}
+
+void TCopyRead::Enable() {
+  ADevice.Register(*this);
+  for (TCopyVariableData* v : {ACopyVariable.get(), PReadBytesVar.get(), PReadPointsVar.get()})
+    if (v) v->Enable();
+  Disabled = false;
 }
 
 } // namespace vork

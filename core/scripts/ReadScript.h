@@ -8,6 +8,8 @@
 // read data; TReadResponse is the same recipe in the plain form that dialogs and stored
 // device commands edit.
 
+#include "clipboard/CopyScript.h"
+#include "devices/ReadResponse.h"
 #include "scripts/DeviceAttributeScript.h"
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 namespace vork {
 
+class TCopyVariableData;
 class TData;
 class TReadData;
 class TReadResponse;
@@ -40,7 +43,9 @@ public:
   // "Reading from " + device name, then the channel's trace of every transfer.
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   bool SetUpForRun() override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // The command's line, then the read data's description one level deeper.
   void AddListing(TListing& listing) override;
   // Own fields first (array byte, variable, byte-count variable, read data, the two options),
@@ -78,6 +83,37 @@ private:
                  std::vector<std::string>* log);
   // Whether the recipe and the references can be used by a run; the read error otherwise.
   void CheckUsable() const;
+};
+
+// The clipboard copy of a Read: the device, the data variable, the byte-count and point-count
+// variables (optional), the response description and the two options. It pastes only into
+// the copied command's block.
+class TCopyRead : public TBlockCopyScript {
+public:
+  explicit TCopyRead(TBlock* block);
+  ~TCopyRead() override;
+
+  TCopyDeviceLink ADevice;
+  std::unique_ptr<TCopyVariableData> ACopyVariable;
+  std::unique_ptr<TCopyVariableData> PReadBytesVar;
+  std::unique_ptr<TCopyVariableData> PReadPointsVar;
+  bool DoCleanString = true;
+  bool WSDelimiter = true;
+
+  // The response for the pasted Read: made on first use (with a byte-count part when the
+  // copy has a byte-count variable), later with a missing byte-count or point-count variable
+  // filled from the copy's.
+  const TReadResponse& Response();
+  // The copied command's response; its variable links are the copy's own variables.
+  void TakeResponse(const TReadResponse& response);
+
+  void Disable() override;
+  void Enable() override;
+  TScriptType ScriptType() const override { return READ; }
+
+private:
+  std::unique_ptr<TReadResponse> AResponse;
+  TReadResponse FCopied;
 };
 
 } // namespace vork

@@ -115,6 +115,8 @@ TEST(ClipboardItemsTest, DeletingAnItemACopyNamesThrowsTheCopyAway) {
       {"Output To File", [](ClipboardFixture& f) { f.Single1->Destroy(); }},
       {"Output To File", [](ClipboardFixture& f) { f.I->Destroy(); }},
       {"Create New File", [](ClipboardFixture& f) { f.Multi->Destroy(); }},
+      {"Read", [](ClipboardFixture& f) { f.N->Destroy(); }}, // the byte count
+      {"Read", [](ClipboardFixture& f) { f.I->Destroy(); }}, // the point count
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Kind);

@@ -30,6 +30,7 @@
 #include "scripts/LabelScript.h"
 #include "scripts/OutputToFileScript.h"
 #include "scripts/PlotScript.h"
+#include "scripts/ReadScript.h"
 #include "scripts/SendBinaryScript.h"
 #include "scripts/SendGpibScript.h"
 #include "scripts/SendRs232Script.h"
@@ -297,6 +298,24 @@ inline const std::vector<TCommandKind>& ClipboardFixture::Kinds() {
          return s;
        },
        [](ClipboardFixture&, TScript& s) { s.SetCommentedOut(true); }},
+      {"Read", READ, false,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TReadScript*>(f.Add(b, READ));
+         TReadResponse response;
+         response.SetArrayDefaults(4);
+         response.AValueType = eatFLOAT;
+         response.ADelimiter = ",";
+         response.SetDataNumPoints(f.I);
+         response.SetDataStoreByteCount(f.N);
+         s->SetRead(f.Dev, f.ARR, response, false, true);
+         return s;
+       },
+       [](ClipboardFixture& f, TScript& s) {
+         TReadResponse response;
+         response.SetSingleDefaults();
+         response.AValueType = eatFLOAT;
+         static_cast<TReadScript&>(s).SetRead(f.Dev, f.F, response, true, false);
+       }},
   };
   return kinds;
 }
