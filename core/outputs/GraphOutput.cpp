@@ -126,6 +126,8 @@ void ReadSeries(TReadFile& reader, TGraphSeries& s, bool points) {
   for (std::int32_t i = 0; i < count; ++i) {
     const float x = reader.ReadFloat32();
     const float y = reader.ReadFloat32();
+    // An X that is no number has no place in the order the series keeps.
+    if (std::isnan(x)) throw EReadError(kMsgInvalid);
     s.Add(x, y);
   }
 }
@@ -149,8 +151,9 @@ void TGraphAxis::SetRange(double minimum, double maximum) {
 void TGraphAxis::SetManual() { Automatic = AutoMinimum = AutoMaximum = false; }
 
 std::int32_t TGraphSeries::Add(double x, double y) {
-  // Plots arrive in rising X nearly always: the common case appends.
-  if (FX.empty() || x >= FX.back()) {
+  // Plots arrive in rising X nearly always: the common case appends. An X that is no
+  // number cannot be ordered and goes at the end too.
+  if (FX.empty() || x >= FX.back() || std::isnan(x)) {
     FX.push_back(x);
     FY.push_back(y);
     return static_cast<std::int32_t>(FX.size() - 1);
@@ -161,6 +164,36 @@ std::int32_t TGraphSeries::Add(double x, double y) {
   FY.insert(FY.begin() + offset, y);
   ++FRevision;
   return static_cast<std::int32_t>(offset);
+}
+
+void TGraphSeries::AddRising(const double* xs, const double* ys, std::size_t n, std::vector<std::int32_t>* indexes) {
+  if (n == 0) return;
+  const std::size_t old = FX.size();
+  if (FX.empty() || xs[0] >= FX.back()) {
+    FX.insert(FX.end(), xs, xs + n);
+    FY.insert(FY.end(), ys, ys + n);
+    if (indexes)
+      for (std::size_t j = 0; j < n; ++j) indexes->push_back(static_cast<std::int32_t>(old + j));
+    return;
+  }
+  // Merged in one pass: a point whose X equals older ones goes after them.
+  std::vector<double> mx, my;
+  mx.reserve(old + n);
+  my.reserve(old + n);
+  std::size_t i = 0, j = 0;
+  while (i < old || j < n) {
+    if (j == n || (i < old && !(xs[j] < FX[i]))) {
+      mx.push_back(FX[i]);
+      my.push_back(FY[i++]);
+    } else {
+      if (indexes) indexes->push_back(static_cast<std::int32_t>(mx.size()));
+      mx.push_back(xs[j]);
+      my.push_back(ys[j++]);
+    }
+  }
+  FX.swap(mx);
+  FY.swap(my);
+  ++FRevision;
 }
 
 void TGraphSeries::Clear() {
@@ -352,10 +385,15 @@ void TGraphOutput::PlotArray(TPlotScript& script, TVariableData& y) {
   const auto* values = dynamic_cast<const TValueNumberArray*>(&array->Array()->ValueArray());
   if (!values) return;
   const std::int32_t size = values->GetSize();
+  std::vector<double> xs(static_cast<std::size_t>(size)), ys(static_cast<std::size_t>(size));
+  for (std::int32_t i = 0; i < size; ++i) {
+    xs[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    ys[static_cast<std::size_t>(i)] = static_cast<float>(values->GetAsFloat(i));
+  }
   TGraphSeries& s = Series[static_cast<std::size_t>(channel)];
-  s.Reserve(static_cast<std::size_t>(s.Count()) + static_cast<std::size_t>(size));
-  for (std::int32_t i = 0; i < size; ++i)
-    AddPoint(channel, static_cast<float>(i), static_cast<float>(values->GetAsFloat(i)));
+  std::vector<std::int32_t> indexes;
+  s.AddRising(xs.data(), ys.data(), xs.size(), s.AfterAddHook ? &indexes : nullptr);
+  for (const std::int32_t index : indexes) AfterAdd(channel, index);
   Changed(false);
 }
 

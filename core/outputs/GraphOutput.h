@@ -56,6 +56,9 @@ public:
 
   // Returns the index the point took.
   std::int32_t Add(double x, double y);
+  // Adds n points given in rising X (a whole array) in one pass over the series, not one
+  // insertion each; the indexes the points took go to indexes when given.
+  void AddRising(const double* xs, const double* ys, std::size_t n, std::vector<std::int32_t>* indexes);
   void Clear();
   std::int32_t Count() const { return static_cast<std::int32_t>(FX.size()); }
   double X(std::int32_t i) const { return FX[static_cast<std::size_t>(i)]; }

@@ -177,6 +177,13 @@ TEST_F(GraphOutputTest, AWholeArrayPlotsIndexAndElementAndPointsKeepXOrder) {
   EXPECT_EQ(g.Series[2].Xs(), (std::vector<double>{-1, 0, 1, 2, 2, 3}));
   EXPECT_EQ(g.Series[2].Y(4), 7) << "an equal X goes after the others";
   EXPECT_GT(g.Series[2].Revision(), revision) << "a point put between others must redraw the series";
+  // A whole array is merged in one pass, equal X after the older points.
+  const double xs[] = {0.5, 1, 5}, ys[] = {8, 9, 10};
+  std::vector<std::int32_t> indexes;
+  g.Series[2].AddRising(xs, ys, 3, &indexes);
+  EXPECT_EQ(g.Series[2].Xs(), (std::vector<double>{-1, 0, 0.5, 1, 1, 2, 2, 3, 5}));
+  EXPECT_EQ(g.Series[2].Ys(), (std::vector<double>{-1, 0.5, 8, 0.5, 9, 0.5, 7, 0.5, 10}));
+  EXPECT_EQ(indexes, (std::vector<std::int32_t>{2, 4, 8}));
 }
 
 TEST_F(GraphOutputTest, ActiveScrollingKeepsTheNewestPointInTheMiddle) {
@@ -302,6 +309,7 @@ struct TGraphRecord {
   std::int32_t points = 2;
   std::string component = "{}";
   std::int32_t realPoints = 2;
+  float firstX = 0;
 };
 
 std::string GraphRecordBytes(const fs::path& dir, const TGraphRecord& r) {
@@ -335,7 +343,7 @@ std::string GraphRecordBytes(const fs::path& dir, const TGraphRecord& r) {
       w.WriteInt32(4);
       w.WriteInt32(r.points);
       for (int i = 0; i < r.realPoints; ++i) {
-        w.WriteFloat32(static_cast<float>(i));
+        w.WriteFloat32(i == 0 ? r.firstX : static_cast<float>(i));
         w.WriteFloat32(1);
       }
     }
@@ -360,6 +368,7 @@ TEST_F(GraphOutputTest, DamagedGraphRecordsAreRefusedAndBadRangesRepaired) {
       {"line flag 2", {.lineVisible = 2}},
       {"more points than the file holds", {.points = 0x7fffffff}},
       {"negative point count", {.points = -5}},
+      {"a point whose X is no number", {.firstX = std::nanf("")}},
       {"component that is no JSON", {.component = "{oops"}},
   };
   for (const TCase& c : refused) {
@@ -498,6 +507,30 @@ TEST_F(GraphOutputTest, ClearKeepsEmptyChannelSeriesAndDropsImportedOnes) {
   EXPECT_EQ(live->Series[0].Xs(), (std::vector<double>{3}));
   EXPECT_EQ(live->Scroll.Width, 7);
   EXPECT_EQ(live->ChannelCount(), 2);
+}
+
+TEST_F(GraphOutputTest, VorkRunSavesEveryGraphAsTextAndPictures) {
+  TOutput* out = Outputs().AddOutput("Sweep/1", eatGRAPH, 2);
+  Loop(4, [&] {
+    Plot(out, C, nullptr, 0);
+    Plot(out, C, C, 1);
+  });
+  const fs::path experiment = Dir / "run.vke";
+  ASSERT_TRUE(Files.SaveExperimentFile(experiment.string()));
+  const fs::path folder = Dir / "out";
+  fs::create_directories(folder);
+  const fs::path err = Dir / "stderr.txt";
+  const std::string command = std::string("env -u DISPLAY -u QT_QPA_PLATFORM '") + VORK_RUN_PATH + "' --outputs '" +
+                              folder.string() + "' '" + experiment.string() + "' >/dev/null 2>'" + err.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Bytes(err);
+  EXPECT_EQ(Bytes(folder / "Sweep_1.txt"), "0\t1\t1\t1\r\n1\t2\t2\t2\r\n2\t3\t3\t3\r\n3\t4\t4\t4\r\n");
+  const std::string png = Bytes(folder / "Sweep_1.png");
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const std::string svg = Bytes(folder / "Sweep_1.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos) << "a cut picture";
+  for (const char* name : {"Sweep_1.png", "Sweep_1.svg"})
+    EXPECT_NE(Bytes(err).find("Output saved to " + (folder / name).string() + "\n"), std::string::npos) << Bytes(err);
 }
 
 } // namespace
