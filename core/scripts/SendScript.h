@@ -42,7 +42,7 @@ public:
   bool CanMakeCopyScript() override { return true; }
   void SetUp(TCopyScript& copy) override;
   std::unique_ptr<TCopyScript> MakeCopyScript() override;
-  // Common record first, then the text, the optional variable reference and the options.
+  // The text, the optional variable reference and the options, then the common record.
   void WriteScript(TWriteFile& writer) override;
   void ReadScript(TReadFile& reader) override;
   void VerifyRead() override;
