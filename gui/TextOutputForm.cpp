@@ -1,6 +1,9 @@
 #include "TextOutputForm.h"
 
 #include "GraphForm.h"
+
+#include "TableForm.h"
+
 #include "OutputWindowHost.h"
 #include "OutputWindowMenus.h"
 #include "QtText.h"
@@ -393,6 +396,7 @@ std::unique_ptr<TOutputForm> MakeDesktopOutputForm(TExpAttType kind, TOutputWind
   if (kind == eatTEXT) return std::make_unique<TTextOutputForm>(host);
   if (kind == eatBIGNUM) return std::make_unique<TBigNumForm>(host);
   if (kind == eatGRAPH) return MakeGraphForm(host);
+  if (kind == eatTABLE) return std::make_unique<TTableForm>(host);
   return MakeHeadlessOutputForm(kind);
 }
 

@@ -6,6 +6,7 @@
 #include "experiment/ExperimentHost.h"
 #include "outputs/GraphOutput.h"
 #include "outputs/Output.h"
+#include "outputs/TableOutput.h"
 #include "scripts/PlotScript.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
@@ -281,8 +282,7 @@ std::unique_ptr<TOutputForm> MakeHeadlessOutputForm(TExpAttType kind) {
   case eatTEXT: return std::make_unique<TTextOutput>();
   case eatBIGNUM: return std::make_unique<TBigNumOutput>();
   case eatGRAPH: return std::make_unique<TGraphOutput>();
-  // Table windows are not part of this build yet.
-  case eatTABLE:
+  case eatTABLE: return std::make_unique<TTableOutput>();
   case eatNOTDEFINED:
   case eatSTRING:
   case eatINTEGER:
