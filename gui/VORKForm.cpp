@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "ChangeVarForm.h"
 #include "ClipboardMenu.h"
+#include "DataFileForms.h"
 #include "DataForm.h"
 #include "CommandDialogs.h"
 #include "CommandEntries.h"
@@ -22,6 +23,7 @@
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
+#include "datafiles/ExperimentFile.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
 #include "outputs/Output.h"
@@ -816,6 +818,10 @@ void TVORKForm::AddAttributeClick(int list, const char* noun) {
     FOutputs->AddOutput(false);
     return;
   }
+  if (list == SINGLEEXPFILE || list == MULTIEXPFILE) {
+    AddDataFile(this, *Pexperiment, list, false);
+    return;
+  }
   NotAvailable(QStringLiteral("Adding a ") + QString::fromLatin1(noun));
 }
 
@@ -981,6 +987,7 @@ void TVORKForm::BringOutputsToFront() { FOutputs->BringOutputsToFront(); }
 
 int TVORKForm::EditAttribute(TExpAttribute& attribute) {
   if (auto* output = dynamic_cast<TOutput*>(&attribute)) return FOutputs->EditOutput(*output);
+  if (auto* file = dynamic_cast<TExperimentFile*>(&attribute)) return EditDataFile(this, *file);
   NotAvailable("The attribute dialogs");
   return mrCancel;
 }
