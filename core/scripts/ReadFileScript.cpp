@@ -6,6 +6,7 @@
 #include "response/ResponseText.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
+#include "variables/CopyVariableData.h"
 #include "values/ValueArray.h"
 #include "variables/Data.h"
 #include "variables/VariableData.h"
@@ -199,6 +200,47 @@ bool TReadFileScript::CanAcceptType(TVariable* ref, TExpAttType type) {
 bool TReadFileScript::TypeChanged(TVariable* ref) {
   if (PCountVariable && ref == PCountVariable.get()) return !CanAcceptType(ref, PCountVariable->GetDataType());
   return false;
+}
+
+void TReadFileScript::SetUp(TCopyScript& copy) {
+  auto& from = dynamic_cast<TCopyReadFile&>(copy);
+  VORK_ASSERT(from.AArrayCopy && from.AArrayCopy->IsUsable());
+  TDataSingle* count = nullptr;
+  if (from.ACountCopy) {
+    VORK_ASSERT(from.ACountCopy->IsUsable());
+    count = static_cast<TDataSingle*>(from.ACountCopy->Data);
+  }
+  SetReadFile(from.AFileToRead, static_cast<TDataArray*>(from.AArrayCopy->Data), from.WSDelimiter,
+              from.DoCleanString, from.Delimiter2, from.Delimiter1, count);
+}
+
+std::unique_ptr<TCopyScript> TReadFileScript::MakeCopyScript() {
+  VORK_ASSERT(PReadVariable);
+  auto copy = std::make_unique<TCopyReadFile>(Pblock);
+  copy->AArrayCopy = PReadVariable->MakeCopyData(copy.get());
+  if (PCountVariable) copy->ACountCopy = PCountVariable->MakeCopyData(copy.get());
+  copy->AFileToRead = AFileToRead;
+  copy->Delimiter1 = Delimiter1;
+  copy->Delimiter2 = Delimiter2;
+  copy->DoCleanString = DoCleanString;
+  copy->WSDelimiter = WSDelimiter;
+  return copy;
+}
+
+TCopyReadFile::TCopyReadFile(TBlock* block) : TBlockCopyScript(block, true) {}
+
+TCopyReadFile::~TCopyReadFile() { Disable(); }
+
+void TCopyReadFile::Disable() {
+  if (AArrayCopy) AArrayCopy->Disable();
+  if (ACountCopy) ACountCopy->Disable();
+  TBlockCopyScript::Disable();
+}
+
+void TCopyReadFile::Enable() {
+  if (AArrayCopy) AArrayCopy->Enable();
+  if (ACountCopy) ACountCopy->Enable();
+  Disabled = false;
 }
 
 } // namespace vork

@@ -4,6 +4,7 @@
 // split and cleaned exactly as an instrument's text answer is (response/ResponseText.h);
 // the number of values stored may go into an integer variable.
 
+#include "clipboard/CopyScript.h"
 #include "scripts/AttributeScript.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 namespace vork {
 
+class TCopyVariableData;
 class TDataArray;
 class TDataSingle;
 class TVariableDataArray;
@@ -42,7 +44,9 @@ public:
   TScript* ExecuteLogged(std::vector<std::string>& lines) override;
   // A numeric array always splits at blanks.
   bool SetUpForRun() override;
-  bool CanMakeCopyScript() override { return false; }
+  bool CanMakeCopyScript() override { return true; }
+  void SetUp(TCopyScript& copy) override;
+  std::unique_ptr<TCopyScript> MakeCopyScript() override;
   // Array reference, count flag [count reference], file, two optional delimiters, the two
   // options (files of version 4 and older have neither: both 1), common command record.
   void WriteScript(TWriteFile& writer) override;
@@ -62,6 +66,27 @@ private:
   // The file's bytes; raises the command's messages when it is missing or unreadable.
   std::string ReadWholeFile() const;
   bool ArrayIsNumeric() const;
+};
+
+// The clipboard copy of a Read File: the array, the count variable (optional), the file
+// name, the two delimiters and the two options. It pastes only into the copied command's
+// block.
+class TCopyReadFile : public TBlockCopyScript {
+public:
+  explicit TCopyReadFile(TBlock* block);
+  ~TCopyReadFile() override;
+
+  std::unique_ptr<TCopyVariableData> AArrayCopy;
+  std::unique_ptr<TCopyVariableData> ACountCopy;
+  std::string AFileToRead;
+  std::string Delimiter1;
+  std::string Delimiter2;
+  bool DoCleanString = true;
+  bool WSDelimiter = true;
+
+  void Disable() override;
+  void Enable() override;
+  TScriptType ScriptType() const override { return READFILE; }
 };
 
 } // namespace vork

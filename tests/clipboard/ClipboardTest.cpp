@@ -117,6 +117,7 @@ TEST(ClipboardItemsTest, DeletingAnItemACopyNamesThrowsTheCopyAway) {
       {"Create New File", [](ClipboardFixture& f) { f.Multi->Destroy(); }},
       {"Read", [](ClipboardFixture& f) { f.N->Destroy(); }}, // the byte count
       {"Read", [](ClipboardFixture& f) { f.I->Destroy(); }}, // the point count
+      {"Read File", [](ClipboardFixture& f) { f.N->Destroy(); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Kind);

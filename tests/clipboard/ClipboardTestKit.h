@@ -30,6 +30,7 @@
 #include "scripts/LabelScript.h"
 #include "scripts/OutputToFileScript.h"
 #include "scripts/PlotScript.h"
+#include "scripts/ReadFileScript.h"
 #include "scripts/ReadScript.h"
 #include "scripts/SendBinaryScript.h"
 #include "scripts/SendGpibScript.h"
@@ -315,6 +316,15 @@ inline const std::vector<TCommandKind>& ClipboardFixture::Kinds() {
          response.SetSingleDefaults();
          response.AValueType = eatFLOAT;
          static_cast<TReadScript&>(s).SetRead(f.Dev, f.F, response, true, false);
+       }},
+      {"Read File", READFILE, false,
+       [](ClipboardFixture& f, TBlock& b) {
+         auto* s = static_cast<TReadFileScript*>(f.Add(b, READFILE));
+         s->SetReadFile("/data/levels \xB5V.txt", f.ARR, false, true, ";", ",", f.N);
+         return s;
+       },
+       [](ClipboardFixture& f, TScript& s) {
+         static_cast<TReadFileScript&>(s).SetReadFile("other.txt", f.ARR, true, false, "", "", nullptr);
        }},
   };
   return kinds;
