@@ -12,6 +12,7 @@
 #include "base/Errors.h"
 #include "communication/Communication.h"
 #include "communication/Gpib.h"
+#include "communication/NiBinding.h"
 #include "communication/SerialPortTable.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
@@ -318,6 +319,32 @@ TEST_F(SendTypeFixture, SerialPollSeesTheServiceRequestAQueryRaised) {
   EXPECT_EQ(lines.front(), "Serial polling: " + meter->GetDisplayName());
   EXPECT_EQ(second->GetResultData(), Poll2);
 }
+
+#ifdef GPIB_STANDIN
+// The same through a National board: NI-488.2 is the simulator's stand-in on its own bus.
+TEST_F(SendTypeFixture, SerialPollThroughANationalBoard) {
+  const auto file = std::filesystem::temp_directory_path() / ("vork-sendtype-nat-" + std::to_string(::getpid()) + ".yaml");
+  std::ofstream(file) << kInstruments;
+  ::setenv("GPIB_STANDIN_YAML", file.c_str(), 1);
+  TNiBinding::Instance().SetLibraryPath(GPIB_STANDIN);
+  TDevice* meter = Host.Devices.NewDevice();
+  meter->CoreDevice().DeviceName = "National meter";
+  meter->CoreDevice().SendTerm1 = '\n';
+  meter->MoveToHolder(Holder(NAT_GPIB, 0, 5));
+  ASSERT_NE(meter->Communication(), nullptr);
+  meter->Communication()->SetTimeout(1000000);
+  AddSend(meter, "MEAS?");
+  Add<TSerialPollScript>(SERIALPOLL)->SetSerialPoll(meter, Poll1);
+  Add<TSerialPollScript>(SERIALPOLL)->SetSerialPoll(meter, Poll2);
+  EXPECT_EQ(RunToEnd(), TRunOutcome::Complete) << Run.LastMessage();
+  EXPECT_EQ(Poll1->Value().GetAsString(), "65");
+  EXPECT_EQ(Poll2->Value().GetAsString(), "0");
+  ClearBlock();
+  meter->Communication()->Close();
+  TNiBinding::Instance().SetLibraryPath("");
+  std::filesystem::remove(file);
+}
+#endif
 
 // REN with LLO puts the addressed meter in remote with lockout; DCL drops the reply it still
 // had to give.
