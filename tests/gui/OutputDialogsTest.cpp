@@ -3,6 +3,7 @@
 // from the Start button; the window menus save an output file, File > Open... > Output
 // opens it offline under Outputs > Opened Outputs; the number format dialog; printing.
 
+#include "ChangeColorForm.h"
 #include "GuiFixture.h"
 #include "NodeView.h"
 #include "NumberFormatForm.h"
@@ -26,6 +27,7 @@
 #include "variables/DataList.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +274,29 @@ TEST(TextWindowPrinting, ALargeFontOnASmallPagePrintsOneLinePerPage) {
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n"), c.pages) << c.pointSize;
+  }
+}
+
+TEST(ChangeColors, ASwatchClickedGivesTheSelectedRoleItsColourAndOnlyOkKeepsIt) {
+  gui::TInteractiveChangeColorForm dialog;
+  struct TCase {
+    const char* button;
+    int sendIndex; // palette index of "Send Text" afterwards
+  };
+  for (const TCase c : {TCase{"Cancel", 7}, TCase{"OK", 10}}) {
+    WhenModal<gui::TInteractiveChangeColorForm>(&dialog, [&](gui::TInteractiveChangeColorForm* d) {
+      EXPECT_EQ(d->Roles()->currentRow(), acBACK1);
+      QListWidget* roles = d->Roles();
+      QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, roles->visualItemRect(roles->item(acSEND)).center());
+      ASSERT_EQ(d->SelectedRole(), acSEND);
+      // The red swatch, the third of the second row.
+      QTest::mouseClick(d->Swatches(), Qt::LeftButton, {}, QPoint(2 * 26 + 13, 26 + 13));
+      EXPECT_EQ(d->RoleIndex(acSEND), 10);
+      QTest::mouseClick(d->findChild<QPushButton*>(c.button), Qt::LeftButton);
+    });
+    dialog.Execute();
+    EXPECT_EQ(dialog.Colors().RoleIndex(acSEND), c.sendIndex) << c.button;
+    EXPECT_EQ(dialog.Colors().RoleColor(acSEND), TAllowedColors::PaletteColor(c.sendIndex));
   }
 }
 
