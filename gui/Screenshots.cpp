@@ -12,9 +12,14 @@
 #include "DevicePanel.h"
 #include "DrawBlockEditor.h"
 #include "EditBlockForm.h"
+#include "ImportExportShots.h"
 #include "NodeView.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
+#include "TableDialogs.h"
+#include "TableForm.h"
+#include "CopyDataForm.h"
+#include "GraphForm.h"
 #include "OutputWindowMenus.h"
 #include "TextOutputForm.h"
 #include "TreeModel.h"
@@ -27,6 +32,7 @@
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "outputs/Output.h"
+#include "outputs/TablePrintJob.h"
 #include "scripts/BlankScript.h"
 #include "scripts/CommentScript.h"
 #include "scripts/DecScript.h"
@@ -39,12 +45,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <cmath>
+#include <qcustomplot.h>
 
 namespace vork::gui {
 
@@ -332,6 +342,77 @@ int TakeScreenshots(const QString& folder, const QString& file) {
     modal("serial-poll", [](QWidget*) {}, [&] { form.CommandEntry("SerialPoll"); });
   }
   if (hasSerial) modal("send-rs232", [](QWidget*) {}, [&] { form.CommandEntry("SendRS232"); });
+
+  // The table window after a run of 300 rows on two channels, and its dialogs.
+  if (auto* table = dynamic_cast<TTableForm*>(outputs.AddOutput("Spectrum", eatTABLE, 2)->OutputForm())) {
+    for (int i = 0; i < 300; ++i) {
+      table->Grid.DataSet(0)->AddPoint(static_cast<float>(i), static_cast<float>(0.5 * i));
+      if (i % 2 == 0) table->Grid.DataSet(1)->AddPoint(static_cast<float>(i), static_cast<float>(i * i) / 100.0F);
+    }
+    table->Notation = ntFIXED;
+    table->Decimals = 2;
+    table->ApplyNumberFormat();
+    table->ShowOutput();
+    table->Window()->resize(460, 360);
+    table->RunFinished();
+    table->Repaint();
+    shot(table->Window(), "table-output");
+    modal("table-labels", none, [table] { table->LabelsClick(); });
+    modal("print-table", none, [table] { table->PrintClick(); });
+    modal(
+        "copy-data",
+        [](QWidget* dialog) {
+          if (auto* all = dialog->findChild<QPushButton*>("AddAllButton")) all->click();
+        },
+        [table] { table->CopyClick(); });
+    TCopyObject entry{0, 299, 9, 299, "Series1"};
+    TCopyRowSelectPresenter rows(entry);
+    TCopyRowSelectForm rowSelect(rows, form.UI(), &form);
+    shot(&rowSelect, "copy-row-select");
+    rowSelect.hide();
+    TTablePrintJob job(table->Grid, table->Grid.LargestRowCount());
+    std::int32_t first = 0, end = 0;
+    job.NextPage(40, first, end);
+    job.NextPage(40, first, end);
+    TPrintStatusForm status(table->Title, job, [] { return true; }, &form);
+    // Long enough for the status to show the page being printed.
+    status.show();
+    QEventLoop wait;
+    QTimer::singleShot(150, &wait, &QEventLoop::quit);
+    wait.exec();
+    shot(&status, "print-status");
+    status.hide();
+    table->HideOutput();
+  }
+
+  // The graph window with two series after a run, and its dialogs.
+  if (auto* graph = dynamic_cast<TGraphForm*>(outputs.AddOutput("Sweep", eatGRAPH, 2)->OutputForm())) {
+    for (int i = 0; i <= 100; ++i) {
+      graph->AddPoint(0, i, 5 * std::sin(i / 10.0));
+      graph->AddPoint(1, i, 0.05 * i - 2);
+    }
+    graph->Series[0].Title = "Signal";
+    graph->Series[1].Title = "Drift";
+    graph->Series[1].MarkerVisible = true;
+    graph->Series[1].MarkerStyle = 1;
+    graph->XAxis.Title = "Time (s)";
+    graph->YAxis.Title = "Volts";
+    graph->ShowLegend = true;
+    graph->ShowOutput();
+    graph->Window()->resize(640, 420);
+    graph->Repaint();
+    graph->Plot()->replot();
+    shot(graph->Window(), "graph-output");
+    modal("graph-titles", none, [graph] { graph->TitlesClick(); });
+    modal("graph-attributes", none, [graph] { graph->AttributesClick(); });
+    modal("plot-attributes", none, [graph] { graph->PlotAttributesClick(1); });
+    modal("active-scrolling", none, [graph] { graph->ActiveScrollingClick(); });
+    graph->HideOutput();
+  }
+
+  failures += ShootImportExportDialogs(form.UI(), &form, [&](QWidget* w, const char* name) {
+    return Save(w, folder, QString::fromLatin1(name));
+  });
 
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");
