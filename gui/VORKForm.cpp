@@ -766,8 +766,6 @@ std::string TVORKForm::ExperimentsFolder() const { return PathFromQ(FPreferences
 
 std::string TVORKForm::BlocksFolder() const { return PathFromQ(FPreferences->Folder(TPreferencesForm::fBlock)); }
 
-void TVORKForm::ProcessMessages() { QCoreApplication::processEvents(); }
-
 void TVORKForm::RedrawDiagram() {
   if (Pdrawblockeditor) Pdrawblockeditor->Draw();
 }

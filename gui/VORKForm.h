@@ -135,7 +135,6 @@ public:
   std::string ExperimentsFolder() const override;
   std::string BlocksFolder() const override;
   void RedrawDiagram() override;
-  void ProcessMessages() override;
   TDataFormView* DataFormView() override;
   TChangeVarView* ChangeVarView() override;
   TDataForm* DataForm() const { return FDataForm; }

@@ -129,8 +129,8 @@ bool TExperiment::FilesReadyForRun() {
   return SingleFilesOf(*this).PrepareAllForRun() && MultiFilesOf(*this).PrepareAllForRun();
 }
 
-bool TExperiment::PrepareRun(TExperimentThread& thread) {
-  TBlock* start = nullptr;
+bool TExperiment::PrepareRunFrom(TBlock*& start) {
+  start = nullptr;
   // A command that fails while it links itself refuses the start like any other reason,
   // with its message; nothing of the run has begun yet.
   try {
@@ -143,6 +143,12 @@ bool TExperiment::PrepareRun(TExperimentThread& thread) {
     return false;
   }
   Running = true;
+  return true;
+}
+
+bool TExperiment::PrepareRun(TExperimentThread& thread) {
+  TBlock* start = nullptr;
+  if (!PrepareRunFrom(start)) return false;
   RunThread = &thread;
   thread.Pstartblock = start;
   return true;

@@ -61,6 +61,8 @@ public:
   // Removes the blank line, lets every command link itself and finds the start block. A
   // refusal (false) has shown its reason, also when a command threw while it prepared.
   bool PrepareRun(TExperimentThread& thread);
+  // The same without a worker (the debugger): the start block in start.
+  bool PrepareRunFrom(TBlock*& start);
   void EndRun();
   void AfterRun();
   void SelectBlock(TTreeNode* node);

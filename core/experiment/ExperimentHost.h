@@ -55,10 +55,6 @@ public:
   virtual TDataFormView* DataFormView() { return nullptr; }
   virtual TChangeVarView* ChangeVarView() { return nullptr; }
 
-  // The debugger's logged Wait: handles pending window events between slices and ends
-  // early while the debugger's Stop button is down.
-  virtual void ProcessMessages() {}
-  virtual bool DebuggerStopRequested() { return false; }
   // Whether the "Modified" indicator is set (the save prompt asks only then).
   virtual bool ExperimentModified() const { return false; }
   // The file dialogs of the file procedures: false when the user cancels. `filter`,

@@ -1,5 +1,6 @@
 #include "scripts/WaitScript.h"
 
+#include "communication/StopSignal.h"
 #include "experiment/Experiment.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
@@ -52,14 +53,10 @@ TScript* TWaitScript::ExecuteLogged(std::vector<std::string>& lines) {
     lines.push_back(CommentedOutTrace());
     return Pnextscript;
   }
-  TExperimentHost& host = Host();
-  for (long slice : Slices(ATime)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-    if (ATime > 500) {
-      host.ProcessMessages();
-      if (host.DebuggerStopRequested()) return Pnextscript;
-    }
-  }
+  // The debugger runs this off the window's thread; its Stop raises the run's stop signal,
+  // which ends the sleep at once.
+  for (long slice : Slices(ATime))
+    if (TStopSignal::Run().SleepFor(static_cast<int>(slice))) return Pnextscript;
   lines.push_back("Slept " + std::to_string(ATime) + "ms");
   return Pnextscript;
 }
