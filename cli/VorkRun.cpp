@@ -6,6 +6,7 @@
 #include "files/ExperimentFiles.h"
 #include "outputs/Output.h"
 #include "outputs/OutputSave.h"
+#include "stream/WriteFile.h"
 #ifdef VORK_GRAPH_PICTURES
 #include "GraphPicture.h"
 #endif
@@ -19,6 +20,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -37,7 +43,7 @@ std::atomic<bool> GInterrupted{false};
 extern "C" void OnInterrupt(int) { GInterrupted = true; }
 
 const char* kHelp =
-    "Usage: vork-run [--list | --values] [--outputs DIR] FILE.vke\n"
+    "Usage: vork-run [--list | --values] [--outputs DIR] [--trace LOG] FILE.vke\n"
     "       vork-run --help\n"
     "\n"
     "Runs a VORK experiment file without a window, exactly as Start does in the program:\n"
@@ -55,6 +61,11 @@ const char* kHelp =
     "                              graph also as DIR/NAME.png and DIR/NAME.svg, each file\n"
     "                              replaced only when complete, and name the files written\n"
     "                              on standard error\n"
+    "  vork-run --trace LOG FILE.vke\n"
+    "                              run it with the debugger's trace: every block name,\n"
+    "                              command text and what the command did, and the end\n"
+    "                              message, one time-stamped line each, written to LOG\n"
+    "                              (replaced when the run has ended)\n"
     "  vork-run --list FILE.vke    print the experiment listing (commands, outputs, variables,\n"
     "                              data files, devices) as plain text; nothing runs\n"
     "  vork-run --help             this text\n"
@@ -101,9 +112,49 @@ bool SaveOutputs(TExperiment& x, const std::string& folder) {
   }
 }
 
-int RunExperiment(TTerminalHost& host, TExperiment& x) {
+// The trace log: time-stamped lines collected beside the log's place, put in place at the end.
+class TTraceLog {
+public:
+  explicit TTraceLog(const std::string& path) : FWriter(path) {
+    // Said before the run starts rather than when the first line cannot be written.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder)) throw std::runtime_error("no such folder");
+  }
+  void Line(const std::string& text) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char stamp[40];
+    const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03d ", static_cast<int>(millis));
+    const std::string line = stamp + TerminalText(text) + "\n";
+    std::lock_guard lock(FMutex);
+    if (!FFailure.empty()) return;
+    // The run goes on without its trace; the failure is reported at the end.
+    try {
+      for (const char c : line) FWriter.WriteByte(static_cast<std::uint8_t>(c));
+    } catch (const std::exception& e) {
+      FFailure = e.what();
+    }
+  }
+  void Commit() {
+    if (!FFailure.empty()) throw std::runtime_error(FFailure);
+    FWriter.Commit();
+  }
+
+private:
+  std::mutex FMutex;
+  TWriteFile FWriter;
+  std::string FFailure;
+};
+
+int RunExperiment(TTerminalHost& host, TExperiment& x, TTraceLog* trace) {
   TTerminalRunController run(host);
   run.SetExperiment(&x);
+  if (trace) run.Trace = [trace](const std::string& line) { trace->Line(line); };
   if (GInterrupted) {
     std::printf("Aborted\n");
     return kExitAborted;
@@ -132,6 +183,7 @@ int Main(int argc, char** argv) {
   enum class TMode { Run, Values, List } mode = TMode::Run;
   std::string file;
   std::string outputsDir;
+  std::string tracePath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -142,6 +194,10 @@ int Main(int argc, char** argv) {
       mode = TMode::List;
     else if (arg == "--values")
       mode = TMode::Values;
+    else if (arg == "--trace") {
+      if (i + 1 >= argc) return Usage("--trace needs a file");
+      tracePath = argv[++i];
+    }
     else if (arg == "--outputs") {
       if (i + 1 >= argc) return Usage("--outputs needs a folder");
       outputsDir = argv[++i];
@@ -177,7 +233,24 @@ int Main(int argc, char** argv) {
     return kExitComplete;
   }
   std::fprintf(stderr, "Running %s\n", file.c_str());
-  const int status = RunExperiment(host, x);
+  std::unique_ptr<TTraceLog> trace;
+  if (!tracePath.empty()) {
+    try {
+      trace = std::make_unique<TTraceLog>(tracePath);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vork-run: cannot write the trace %s: %s\n", tracePath.c_str(), e.what());
+      return kExitFailed;
+    }
+  }
+  int status = RunExperiment(host, x, trace.get());
+  if (trace) {
+    try {
+      trace->Commit();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vork-run: cannot write the trace %s: %s\n", tracePath.c_str(), e.what());
+      if (status == kExitComplete) status = kExitFailed;
+    }
+  }
   if (mode == TMode::Values) PrintValues(x);
   if (!outputsDir.empty() && !SaveOutputs(x, outputsDir) && status == kExitComplete) return kExitFailed;
   return status;

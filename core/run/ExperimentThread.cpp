@@ -9,6 +9,7 @@
 #include "scripts/Script.h"
 
 #include <chrono>
+#include <vector>
 
 namespace vork {
 
@@ -51,9 +52,13 @@ void TExperimentThread::RunCommands() {
   TBlock* block = Pstartblock;
   TScript* script = nullptr;
   // Empty blocks are skipped.
+  if (block && Trace) Trace(block->BlockName);
   while (block && !script && !IsTerminated()) {
     script = block->FirstScript();
-    if (!script) block = block->NextBlock();
+    if (!script) {
+      block = block->NextBlock();
+      if (block && Trace) Trace(block->BlockName);
+    }
   }
   while (!IsTerminated() && script) {
     if (script->NeedsMainThread()) {
@@ -62,21 +67,40 @@ void TExperimentThread::RunCommands() {
       // hand-over; each has done its work, a Plot's value is in its window's model, before
       // the next one starts.
       main.RunAndWait([this] {
-        if (Psyncscript) Psyncscript = Psyncscript->Execute();
-        while (Psyncscript && Psyncscript->NeedsMainThread() && !IsTerminated()) Psyncscript = Psyncscript->Execute();
+        if (Psyncscript) Psyncscript = RunOne(Psyncscript);
+        while (Psyncscript && Psyncscript->NeedsMainThread() && !IsTerminated()) Psyncscript = RunOne(Psyncscript);
       });
       script = Psyncscript;
       Psyncscript = nullptr;
     } else {
-      script = script->Execute();
+      script = RunOne(script);
     }
     // The next block is taken only after the last command of a block has run, so that a
     // Decision at the end of the block has chosen it.
     while (!script && block && !IsTerminated()) {
       block = block->NextBlock();
-      if (block) script = block->FirstScript();
+      if (block) {
+        if (Trace) Trace(block->BlockName);
+        script = block->FirstScript();
+      }
     }
   }
+}
+
+TScript* TExperimentThread::RunOne(TScript* script) {
+  if (!Trace) return script->Execute();
+  Trace(script->GetText());
+  std::vector<std::string> lines;
+  TScript* next = nullptr;
+  try {
+    next = script->ExecuteLogged(lines);
+  } catch (...) {
+    // What the command did before it failed comes before the failure.
+    for (const std::string& line : lines) Trace(line);
+    throw;
+  }
+  for (const std::string& line : lines) Trace(line);
+  return next;
 }
 
 void TExperimentThread::Execute() {
@@ -112,6 +136,7 @@ void TExperimentThread::Execute() {
     }
   }
   try {
+    if (Trace) Trace(RunMessage);
     main.RunAndWait([this, outcome] { FController->RunFinished(RunMessage, outcome); });
     main.RunAndWait([this] { FController->EndOfRun(); });
   } catch (...) {

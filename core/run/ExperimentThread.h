@@ -25,6 +25,9 @@ public:
 
   TBlock* Pstartblock = nullptr;
   std::string RunMessage;
+  // When set, the commands run through their logged twins and every block name, command
+  // text, trace line and the end message are handed to it (from the worker or the main thread).
+  std::function<void(const std::string&)> Trace;
   TScript* Psyncscript = nullptr;
 
   // Starts the thread (it is created suspended).
@@ -42,6 +45,7 @@ public:
 private:
   void Execute();
   void RunCommands();
+  TScript* RunOne(TScript* script);
 
   TRunController* FController;
   std::thread FThread;

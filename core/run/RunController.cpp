@@ -39,6 +39,7 @@ void TRunController::StartButtonClick() {
   FHost->BringOutputsToFront();
   SetRunControls(false);
   FThread = std::make_unique<TExperimentThread>(*this);
+  FThread->Trace = Trace;
   TBlock* current = Pexperiment->SelectedBlock();
   if (Pexperiment->PrepareRun(*FThread)) {
     FOutcome = TRunOutcome::None;

@@ -3,6 +3,7 @@
 // worker), kept free of any window system so that the desktop program, the headless runner
 // and the tests drive the same code.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
   // Whether a run (or its end) is still in progress: the worker exists.
   bool Busy() const { return FThread != nullptr; }
   TRunOutcome LastOutcome() const { return FOutcome; }
+  // Handed to every run's worker: the trace of the commands (see TExperimentThread::Trace).
+  std::function<void(const std::string&)> Trace;
   const std::string& LastMessage() const { return FMessage; }
 
   // The end or error message of a run, on the main thread with the worker waiting. Shown as

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +141,31 @@ TEST_F(VorkRunTest, AFolderAndADamagedIncrementAreUnreadable) {
   EXPECT_EQ(r.Status, 3);
   EXPECT_EQ(r.Err, "Variable not defined for Increment script...aborting read\n");
   EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(VorkRunTest, TraceWritesEveryStepTimeStamped) {
+  const fs::path log = Dir / "run.log";
+  const TResult r = Run({"--trace", log.string(), Example()});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "Experiment Complete\n");
+  std::vector<std::string> lines;
+  std::istringstream in(ReadAll(log));
+  const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+    lines.push_back(line.substr(24));
+  }
+  ASSERT_GE(lines.size(), 6u);
+  // The block name, the Label with what it did, then the Wait with what it did.
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{"Start Block", "outer", "Repeating from Repeat outer 3 times",
+                                      "Wait 20 milliseconds", "Slept 20ms"}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "High"), lines.end());
+  EXPECT_EQ(lines.back(), "Experiment Complete");
+  // A log that cannot be written is said so before anything runs.
+  const TResult bad = Run({"--trace", (Dir / "missing" / "run.log").string(), Example()});
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_NE(bad.Err.find("cannot write the trace"), std::string::npos) << bad.Err;
 }
 
 TEST_F(VorkRunTest, CtrlCStopsTheRunWithAborted) {
