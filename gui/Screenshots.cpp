@@ -8,6 +8,7 @@
 #include "ChangeVarForm.h"
 #include "AddDeviceScriptsForm.h"
 #include "DataForm.h"
+#include "DebugForm.h"
 #include "DeviceForm.h"
 #include "DevicePanel.h"
 #include "DrawBlockEditor.h"
@@ -230,6 +231,17 @@ int TakeScreenshots(const QString& folder, const QString& file) {
            {"wait", "Wait"}, {"label", "Label"}, {"comment", "Comment"}, {"repeat", "Repeat"},
            {"repeat-until", "RepeatUntil"}, {"if-then", "IfThen"}})
     modal(name, none, [&form, key = std::string(key)] { form.CommandEntry(key); });
+  // The debugger after a few steps, paused inside the loop.
+  modal(
+      "debugger",
+      [](QWidget* dialog) {
+        auto* debug = qobject_cast<TDebugForm*>(dialog);
+        for (int i = 0; debug && i < 7; ++i) {
+          debug->Session().Step();
+          while (debug->Session().Executing() || debug->Session().StepDown()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+      },
+      [&] { form.DebugClick(); });
   for (TBlock* b : form.Experiment()->Blocks())
     if (b->PdecScript) {
       modal("decision", none, [b] { b->PdecScript->Edit(); });

@@ -8,6 +8,7 @@
 #include "CommandDialogs.h"
 #include "CommandEntries.h"
 #include "DrawBlockEditor.h"
+#include "DebugForm.h"
 #include "DevicePanel.h"
 #include "DroppedFiles.h"
 #include "EditBlockForm.h"
@@ -848,7 +849,8 @@ void TVORKForm::DebugClick() {
     FRun->SetRunControls(false);
     return;
   }
-  NotAvailable("The debugger");
+  Guarded([this] { TDebugForm(*this, *Pexperiment).Execute(); });
+  Pdrawblockeditor->Draw();
 }
 
 void TVORKForm::FloatClick() {
