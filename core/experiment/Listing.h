@@ -20,6 +20,9 @@ public:
   const std::vector<TListingLine>& Lines() const { return FLines; }
   // Every line followed by a line break.
   std::string PlainText() const;
+  // The same as a rich-text (RTF) document for word processors: the text is Windows-1252,
+  // so bytes from 0x80 on go as \'hh escapes; "\", "{" and "}" are escaped, tabs are \tab.
+  std::string Rtf() const;
 
 private:
   std::vector<TListingLine> FLines;
