@@ -1,5 +1,6 @@
 #include "CalculateScriptForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QButtonGroup>
@@ -43,7 +44,8 @@ TCalculateScriptForm::TCalculateScriptForm(QWidget* parent) : QDialog(parent) {
   cancel->setObjectName("Cancel");
   cancel->setAutoDefault(false);
   auto* help = new QPushButton("Help", this);
-  help->setEnabled(false);
+  help->setObjectName("Help");
+  BindHelp(this, help, 3);
   auto* angle = new QButtonGroup(this);
   angle->addButton(FRad);
   angle->addButton(FDeg);

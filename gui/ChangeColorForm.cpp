@@ -1,5 +1,7 @@
 #include "ChangeColorForm.h"
 
+#include "HelpWindow.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -96,7 +98,8 @@ TInteractiveChangeColorForm::TInteractiveChangeColorForm(QWidget* parent) : QDia
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("Cancel"));
   auto* help = new QPushButton(QStringLiteral("Help"), this);
-  help->setEnabled(false);
+  help->setObjectName(QStringLiteral("Help"));
+  BindHelp(this, help, 58);
   auto* top = new QHBoxLayout;
   top->addWidget(FRoleList);
   top->addWidget(FSwatches, 0, Qt::AlignTop);

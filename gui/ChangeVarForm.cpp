@@ -1,5 +1,6 @@
 #include "ChangeVarForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QCloseEvent>
@@ -35,7 +36,8 @@ TChangeVarForm::TChangeVarForm(QWidget* parent) : QDialog(parent) {
   ok->setDefault(true);
   FCancel = new QPushButton("Cancel", this);
   auto* help = new QPushButton("Help", this);
-  help->setEnabled(false);
+  help->setObjectName("Help");
+  BindHelp(this, help, 16);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);

@@ -1,5 +1,6 @@
 #include "CopyDataForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QComboBox>
@@ -31,6 +32,7 @@ QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
 TCopyDataForm::TCopyDataForm(TCopyDataPresenter& presenter, TUserInterface& ui, QWidget* parent)
     : QDialog(parent), FPresenter(presenter), FUI(ui) {
   setObjectName(QStringLiteral("CopyDataForm"));
+  BindHelp(this, nullptr, presenter.HelpContext());
   setWindowTitle(ToQ(presenter.Caption()));
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("Series"), this), 0, 0);

@@ -1,5 +1,6 @@
 #include "DataFileForms.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 #include "datafiles/ExperimentFile.h"
 #include "experiment/ExpAttribute.h"
@@ -23,7 +24,7 @@ namespace vork::gui {
 
 namespace {
 
-QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& add) {
+QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& add, int helpTopic) {
   ok = new QPushButton(QStringLiteral("OK"), dialog);
   ok->setObjectName(QStringLiteral("OK"));
   ok->setDefault(true);
@@ -32,7 +33,8 @@ QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& add) {
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
   cancel->setObjectName(QStringLiteral("Cancel"));
   auto* help = new QPushButton(QStringLiteral("Help"), dialog);
-  help->setEnabled(false);
+  help->setObjectName(QStringLiteral("Help"));
+  BindHelp(dialog, help, helpTopic);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -84,7 +86,7 @@ TSingleExpFileForm::TSingleExpFileForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(FOverwrite);
   layout->addWidget(FClose);
   layout->addWidget(FWriteName);
-  layout->addLayout(Buttons(this, FOk, FAdd));
+  layout->addLayout(Buttons(this, FOk, FAdd, 73));
   resize(460, sizeHint().height());
 
   connect(FFileName, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -181,7 +183,7 @@ TMultiExpFileForm::TMultiExpFileForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(actionBox);
   layout->addWidget(FClose);
   layout->addWidget(FWriteName);
-  layout->addLayout(Buttons(this, FOk, FAdd));
+  layout->addLayout(Buttons(this, FOk, FAdd, 74));
   resize(460, sizeHint().height());
 
   auto text = [this](QLineEdit* edit, std::string TMultiExpFilePresenter::*field, bool path) {

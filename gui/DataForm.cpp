@@ -1,5 +1,6 @@
 #include "DataForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QButtonGroup>
@@ -44,7 +45,8 @@ TDataForm::TDataForm(QWidget* parent) : QDialog(parent) {
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("Cancel");
   auto* help = new QPushButton("Help", this);
-  help->setEnabled(false);
+  help->setObjectName("Help");
+  BindHelp(this, help, 16);
   FAdd = new QPushButton("Add", this);
   FAdd->setObjectName("Add");
 

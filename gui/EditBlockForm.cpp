@@ -1,5 +1,6 @@
 #include "EditBlockForm.h"
 
+#include "HelpWindow.h"
 #include "NodeImages.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ protected:
 };
 
 TEditBlockForm::TEditBlockForm(QWidget* parent) : QDialog(parent) {
+  BindHelp(this, nullptr, 36);
   setWindowTitle(QStringLiteral("Edit Experiment Block"));
   setObjectName(QStringLiteral("EditBlockForm"));
   FTitle = new QLineEdit(this);

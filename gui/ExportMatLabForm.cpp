@@ -1,5 +1,6 @@
 #include "ExportMatLabForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QComboBox>
@@ -75,6 +76,7 @@ bool AskRowRange(QWidget* parent, const TExportEntry& entry, bool onlyFirst, std
 } // namespace
 
 TExportMatLabDataForm::TExportMatLabDataForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), FPresenter(ui) {
+  BindHelp(this, nullptr, FPresenter.HelpContext());
   setWindowTitle(QString::fromStdString(FPresenter.Caption()));
   setObjectName(QStringLiteral("ExportMatLabDataForm"));
   auto* outer = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "FlowForms.h"
 
 #include "ConditionPart.h"
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QCheckBox>
@@ -22,7 +23,9 @@ TFlowForm::TFlowForm(QWidget* parent, const char* name) : QDialog(parent) {
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("Cancel");
   auto* help = new QPushButton("Help", this);
-  help->setEnabled(false);
+  help->setObjectName("Help");
+  // One form serves several commands: the topic is the one of the dialog being shown.
+  BindHelp(this, help, [this] { return FHelpTopic; });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(FOk);
@@ -40,9 +43,10 @@ TFlowForm::TFlowForm(QWidget* parent, const char* name) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFlowForm::Run(const std::string& caption, bool okEnabled, const std::function<void()>& ok,
+void TFlowForm::Run(const std::string& caption, int helpTopic, bool okEnabled, const std::function<void()>& ok,
                     const std::function<int()>& result, const std::function<void()>& cancel) {
   setWindowTitle(ToQ(caption));
+  FHelpTopic = helpTopic;
   FOk->setEnabled(okEnabled);
   FOkAction = ok;
   FResult = result;
@@ -72,7 +76,7 @@ void TTextForm::ShowText(Presenter& presenter, std::string Presenter::*field, co
   FEdit->setText(ToQ(presenter.*field));
   FEdit->setFocus();
   Run(
-      presenter.Caption(), presenter.OkEnabled(),
+      presenter.Caption(), presenter.HelpContext(), presenter.OkEnabled(),
       [&] {
         presenter.*field = FromQ(FEdit->text());
         presenter.OkClicked();
@@ -109,7 +113,7 @@ void TRepeatForm::ShowModal(TRepeatPresenter& presenter) {
   if (presenter.FocusCountFirst) FCount->setFocus();
   else FLabel->setFocus();
   Run(
-      presenter.Caption(), presenter.OkEnabled(),
+      presenter.Caption(), presenter.HelpContext(), presenter.OkEnabled(),
       [&] {
         presenter.LabelBox.Select(FLabel->currentIndex());
         presenter.CountEdit = FromQ(FCount->text());
@@ -147,7 +151,7 @@ void TConditionForm::ShowModal(TRepeatUntilPresenter& presenter) {
   FElse->setVisible(false);
   FCondition->Bind(&presenter.Condition());
   Run(
-      presenter.Caption(), presenter.OkEnabled(),
+      presenter.Caption(), presenter.HelpContext(), presenter.OkEnabled(),
       [&] {
         presenter.LabelCombo.Select(FCombo->currentIndex());
         FCondition->Store();
@@ -164,7 +168,7 @@ void TConditionForm::ShowModal(TIfThenPresenter& presenter) {
   FElse->setChecked(presenter.ElseCheckBox);
   FCondition->Bind(&presenter.Condition());
   Run(
-      presenter.Caption(), presenter.OkEnabled(),
+      presenter.Caption(), presenter.HelpContext(), presenter.OkEnabled(),
       [&] {
         presenter.ElseCheckBox = FElse->isChecked();
         FCondition->Store();
@@ -183,7 +187,7 @@ void TConditionForm::ShowModal(TDecisionPresenter& presenter) {
   FElse->setVisible(false);
   FCondition->Bind(&presenter.Condition());
   Run(
-      presenter.Caption(), presenter.OkEnabled(),
+      presenter.Caption(), presenter.HelpContext(), presenter.OkEnabled(),
       [&] {
         presenter.BlockCombo.Select(FCombo->currentIndex());
         FCondition->Store();

@@ -34,13 +34,14 @@ public:
 
 protected:
   // Runs the dialog; ok stores the widgets and calls the presenter's OK.
-  void Run(const std::string& caption, bool okEnabled, const std::function<void()>& ok,
+  void Run(const std::string& caption, int helpTopic, bool okEnabled, const std::function<void()>& ok,
            const std::function<int()>& result, const std::function<void()>& cancel);
   QBoxLayout* Body() const { return FBody; }
 
 private:
   QBoxLayout* FBody;
   QPushButton* FOk;
+  int FHelpTopic = 0;
   std::function<void()> FOkAction;
   std::function<int()> FResult;
 };

@@ -1,6 +1,7 @@
 #include "GraphDialogs.h"
 
 #include "GraphPlotter.h"
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QCheckBox>
@@ -81,6 +82,7 @@ QPushButton* ColourButton(QDialog* parent, const char* name, std::int32_t colour
 
 TActiveScrollingForm::TActiveScrollingForm(QWidget* parent, TActiveScrollingPresenter& presenter)
     : QDialog(parent), FPresenter(&presenter) {
+  BindHelp(this, nullptr, FPresenter->HelpContext());
   setObjectName(QStringLiteral("ActiveScrollingForm"));
   setWindowTitle(ToQ(presenter.Caption()));
   auto* form = new QFormLayout(this);
@@ -109,6 +111,7 @@ bool TActiveScrollingForm::Execute() {
 
 TGraphTitlesForm::TGraphTitlesForm(QWidget* parent, TGraphTitlesPresenter& presenter)
     : QDialog(parent), FPresenter(&presenter) {
+  BindHelp(this, nullptr, FPresenter->HelpContext());
   setObjectName(QStringLiteral("GraphTitlesForm"));
   setWindowTitle(ToQ(presenter.Caption()));
   auto* form = new QFormLayout(this);
@@ -186,6 +189,7 @@ void TGraphAttributesForm::Store(const TAxisWidgets& w, TGraphAttributesPresente
 
 TGraphAttributesForm::TGraphAttributesForm(QWidget* parent, TGraphAttributesPresenter& presenter)
     : QDialog(parent), FPresenter(&presenter) {
+  BindHelp(this, nullptr, FPresenter->HelpContext());
   setObjectName(QStringLiteral("GraphAttributesForm"));
   setWindowTitle(ToQ(presenter.Caption()));
   auto* layout = new QVBoxLayout(this);
@@ -206,6 +210,7 @@ bool TGraphAttributesForm::Execute() { return exec() == QDialog::Accepted; }
 
 TPlotAttributesForm::TPlotAttributesForm(QWidget* parent, TPlotAttributesPresenter& presenter)
     : QDialog(parent), FPresenter(&presenter) {
+  BindHelp(this, nullptr, FPresenter->HelpContext());
   setObjectName(QStringLiteral("PlotAttributesForm"));
   setWindowTitle(ToQ(presenter.Caption()));
   auto* layout = new QVBoxLayout(this);

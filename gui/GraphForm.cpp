@@ -55,7 +55,7 @@ void TGraphForm::Build(TOutputWindowHost* host) {
   auto* layout = new QVBoxLayout(FWindow.get());
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(1);
-  FMenus = new TOutputWindowMenus(FWindow.get(), *this, host, "&Graph Help");
+  FMenus = new TOutputWindowMenus(FWindow.get(), *this, host, "&Graph Help", 32);
   FMenus->Import = [this](const TTransferData& data) { ImportTransferData(data); };
   FToolBar = new QToolBar(FWindow.get());
   FToolBar->setObjectName(QStringLiteral("GraphToolBar"));

@@ -1,5 +1,6 @@
 #include "ImportForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 #include "base/UserInterface.h"
 #include "transfer/TransferData.h"
@@ -130,6 +131,7 @@ QPushButton* Button(const QString& caption, const QString& name, QWidget* parent
 } // namespace
 
 TImportForm::TImportForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), FUi(ui), FPresenter(ui) {
+  BindHelp(this, nullptr, FPresenter.HelpContext());
   setWindowTitle(QString::fromStdString(FPresenter.Caption()));
   setObjectName(QStringLiteral("ImportForm"));
   auto* outer = new QVBoxLayout(this);

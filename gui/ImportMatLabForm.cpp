@@ -1,5 +1,6 @@
 #include "ImportMatLabForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@ QPushButton* Button(const QString& caption, QWidget* parent) {
 } // namespace
 
 TImportMatLabDataForm::TImportMatLabDataForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), FPresenter(ui) {
+  BindHelp(this, nullptr, FPresenter.HelpContext());
   setWindowTitle(QString::fromStdString(FPresenter.Caption()));
   setObjectName(QStringLiteral("ImportMatLabDataForm"));
   auto* outer = new QVBoxLayout(this);

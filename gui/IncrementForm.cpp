@@ -1,5 +1,6 @@
 #include "IncrementForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QComboBox>
@@ -24,7 +25,8 @@ TIncrementForm::TIncrementForm(QWidget* parent) : QDialog(parent) {
   FOk->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
   auto* help = new QPushButton("Help", this);
-  help->setEnabled(false);
+  help->setObjectName("Help");
+  BindHelp(this, help, 5);
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel("Increment", this), 0, 0);
   grid->addWidget(FConstant, 0, 1);

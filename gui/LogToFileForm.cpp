@@ -1,5 +1,6 @@
 #include "LogToFileForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 namespace vork::gui {
 
 TLogToFileForm::TLogToFileForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), FPresenter(ui) {
+  BindHelp(this, nullptr, FPresenter.HelpContext());
   setWindowTitle(QString::fromStdString(FPresenter.Caption()));
   setObjectName(QStringLiteral("LogToFileForm"));
   auto* outer = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "OutputDialogs.h"
 
+#include "HelpWindow.h"
 #include "ConditionPart.h"
 #include "QtText.h"
 
@@ -26,15 +27,16 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable) {
   return combo;
 }
 
-// OK (the default button), Cancel and a Help button that has no help to show yet.
-QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok) {
+// OK (the default button), Cancel and Help on the dialog's topic.
+QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, int helpTopic) {
   ok = new QPushButton(QStringLiteral("OK"), dialog);
   ok->setObjectName(QStringLiteral("OK"));
   ok->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
   cancel->setObjectName(QStringLiteral("Cancel"));
   auto* help = new QPushButton(QStringLiteral("Help"), dialog);
-  help->setEnabled(false);
+  help->setObjectName(QStringLiteral("Help"));
+  BindHelp(dialog, help, helpTopic);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -96,7 +98,7 @@ TPlotScriptForm::TPlotScriptForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(xBox);
-  layout->addLayout(Buttons(this, FOk));
+  layout->addLayout(Buttons(this, FOk, 6));
 
   connect(FOutput, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     if (!FPresenter) return;
@@ -193,7 +195,7 @@ TClearScriptForm::TClearScriptForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(FPrompt);
   layout->addWidget(FOutput);
-  layout->addLayout(Buttons(this, FOk));
+  layout->addLayout(Buttons(this, FOk, 67));
   connect(FOutput, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     if (FPresenter) FPresenter->OutputBox.Select(index);
   });
@@ -257,7 +259,7 @@ TAddOutputForm::TAddOutputForm(QWidget* parent) : QDialog(parent) {
   grid->addWidget(FChannels, 2, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  QHBoxLayout* buttons = Buttons(this, FOk);
+  QHBoxLayout* buttons = Buttons(this, FOk, 17);
   buttons->insertWidget(1, FAdd);
   layout->addLayout(buttons);
 

@@ -1,5 +1,6 @@
 #include "OutputWindowMenus.h"
 
+#include "HelpWindow.h"
 #include "NumberFormatForm.h"
 #include "OutputWindowHost.h"
 #include "QtText.h"
@@ -23,7 +24,7 @@
 namespace vork::gui {
 
 TOutputWindowMenus::TOutputWindowMenus(QWidget* window, TOutputForm& form, TOutputWindowHost* host,
-                                       const char* helpCaption)
+                                       const char* helpCaption, int helpTopic)
     : QObject(window), FWindow(window), FForm(&form), FHost(host) {
   FBar = new QMenuBar(window);
   FBar->setObjectName(QStringLiteral("OutputMenuBar"));
@@ -42,7 +43,8 @@ TOutputWindowMenus::TOutputWindowMenus(QWidget* window, TOutputForm& form, TOutp
   FEdit = FBar->addMenu(QStringLiteral("&Edit"));
   FEdit->setObjectName(QStringLiteral("EditMenu"));
   QMenu* help = FBar->addMenu(QStringLiteral("&Help"));
-  help->addAction(QString::fromLatin1(helpCaption))->setEnabled(false);
+  connect(help->addAction(QString::fromLatin1(helpCaption)), &QAction::triggered, this,
+          [this, helpTopic] { THelpWindow::ShowTopic(FWindow, helpTopic); });
   connect(FOutput, &QMenu::aboutToShow, this, [this] { AboutToShow(); });
 }
 

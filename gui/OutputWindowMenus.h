@@ -25,8 +25,9 @@ class TOutputWindowHost;
 class TOutputWindowMenus : public QObject {
   Q_OBJECT
 public:
-  // helpCaption: "&Output Help" or "&BigNum Help".
-  TOutputWindowMenus(QWidget* window, TOutputForm& form, TOutputWindowHost* host, const char* helpCaption);
+  // helpCaption: "&Output Help" or "&BigNum Help"; helpTopic: the manual's page for the window.
+  TOutputWindowMenus(QWidget* window, TOutputForm& form, TOutputWindowHost* host, const char* helpCaption,
+                     int helpTopic = 17);
 
   QMenuBar* Bar() const { return FBar; }
   QMenu* OutputMenu() const { return FOutput; }

@@ -1,5 +1,6 @@
 #include "ReadScriptForm.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 
 #include <QCheckBox>
@@ -109,7 +110,8 @@ TReadScriptForm::TReadScriptForm(QWidget* parent) : QDialog(parent) {
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("Cancel");
   auto* help = new QPushButton("Help", this);
-  help->setEnabled(false);
+  help->setObjectName("Help");
+  BindHelp(this, help, 1);
 
   auto* top = new QGridLayout;
   top->addWidget(new QLabel("Device", this), 0, 0);

@@ -13,6 +13,7 @@
 #include "DevicePanel.h"
 #include "DrawBlockEditor.h"
 #include "EditBlockForm.h"
+#include "HelpWindow.h"
 #include "ImportExportShots.h"
 #include "NodeView.h"
 #include "PreferencesForm.h"
@@ -425,6 +426,8 @@ int TakeScreenshots(const QString& folder, const QString& file) {
   failures += ShootImportExportDialogs(form.UI(), &form, [&](QWidget* w, const char* name) {
     return Save(w, folder, QString::fromLatin1(name));
   });
+  modal("report", none, [&] { form.Action("Report")->trigger(); });
+  if (THelpWindow* help = THelpWindow::ShowTopic(&form, 56)) shot(help, "help-report");
 
   form.FloatClick();
   shot(form.FloatingStartStop(), "floating-start-stop");

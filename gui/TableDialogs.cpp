@@ -1,5 +1,6 @@
 #include "TableDialogs.h"
 
+#include "HelpWindow.h"
 #include "QtText.h"
 #include "outputs/TablePrintJob.h"
 
@@ -22,6 +23,7 @@ namespace vork::gui {
 TTableLabelsForm::TTableLabelsForm(TTableLabelsPresenter& presenter, TUserInterface& ui, const QFont& font,
                                    QWidget* parent)
     : QDialog(parent), FPresenter(presenter), FUI(ui), FFont(font) {
+  BindHelp(this, nullptr, presenter.HelpContext());
   setObjectName(QStringLiteral("TableLabelsForm"));
   setWindowTitle(ToQ(presenter.Caption()));
   auto* layout = new QVBoxLayout(this);
@@ -132,6 +134,7 @@ void TTableLabelsForm::UpdateEnabled() {
 TPrintTableForm::TPrintTableForm(TPrintTablePresenter& presenter, TUserInterface& ui, QWidget* parent)
     : QDialog(parent), FPresenter(presenter) {
   setObjectName(QStringLiteral("PrintTableForm"));
+  BindHelp(this, nullptr, presenter.HelpContext());
   setWindowTitle(ToQ(presenter.Caption()));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(ToQ(presenter.Prompt()), this));

@@ -1,6 +1,7 @@
 #include "TableForm.h"
 
 #include "CopyDataForm.h"
+#include "HelpWindow.h"
 #include "OutputWindowHost.h"
 #include "OutputWindowMenus.h"
 #include "QtText.h"
@@ -207,7 +208,8 @@ void TTableForm::BuildMenus(TOutputWindowHost* host) {
   FAutoScroll->setToolTip(QStringLiteral("Disable Active Scrolling"));
   QObject::connect(FAutoScroll, &QAction::triggered, w, [this](bool on) { SetAutoScrollSetting(on); });
   QMenu* help = FMenus->Bar()->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Table Help"));
+  QObject::connect(help->addAction(QStringLiteral("Table Help")), &QAction::triggered, w,
+                   [w] { THelpWindow::ShowTopic(w, 31); });
 
   copy->setObjectName(QStringLiteral("CopyAction"));
   paste->setObjectName(QStringLiteral("PasteAction"));

@@ -262,7 +262,7 @@ TBigNumForm::TBigNumForm(TOutputWindowHost* host) : FWindow(MakeWindow("BigNumFo
   FStatus->setSizeGripEnabled(false);
   FWindow->layout()->addWidget(FStatus);
   FWindow->resize(320, 160);
-  FMenus = new TOutputWindowMenus(FWindow.get(), *this, host, "&BigNum Help");
+  FMenus = new TOutputWindowMenus(FWindow.get(), *this, host, "&BigNum Help", 30);
   QMenu* log = FMenus->OutputMenu()->addMenu(QStringLiteral("Log Data To File"));
   log->setObjectName(QStringLiteral("LogMenu"));
   QAction* toggle = log->addAction(QStringLiteral("Enable Logging"));

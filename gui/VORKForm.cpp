@@ -13,10 +13,12 @@
 #include "DroppedFiles.h"
 #include "EditBlockForm.h"
 #include "FileRequests.h"
+#include "HelpWindow.h"
 #include "IniregVORK.h"
 #include "NodeImages.h"
 #include "NodeView.h"
 #include "PreferencesForm.h"
+#include "ReportForm.h"
 #include "QtText.h"
 #include "OutputsMenu.h"
 #include "TextOutputForm.h"
@@ -262,7 +264,7 @@ void TVORKForm::BuildActions() {
   on(a, [this] { DebugClick(); });
   a = MakeAction("Help", "Help", "Show the help for the VORK Main View");
   a->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
-  on(a, [this] { NotAvailable("The help"); });
+  on(a, [this] { THelpWindow::ShowTopic(this, 39); });
   for (const TCommandEntry& e : CommandEntries()) {
     a = MakeAction(QStringLiteral("Cmd") + e.Key, QString::fromLatin1(e.Key), QString::fromLatin1(e.Hint));
     a->setIcon(TextIcon(QString::fromLatin1(e.Code), e.DeviceCommand ? QColor(40, 90, 170) : QColor(70, 110, 70)));
@@ -357,8 +359,8 @@ void TVORKForm::BuildMenus() {
   FOutputs = new TOutputsMenu(*this, menuBar()->addMenu("&Outputs"));
 
   QMenu* help = menuBar()->addMenu("&Help");
-  on(help->addAction("&Contents"), [this] { NotAvailable("The help"); });
-  on(help->addAction("&Index"), [this] { NotAvailable("The help"); });
+  on(help->addAction("&Contents"), [this] { THelpWindow::ShowPage(this, QString::fromLatin1(kHelpContentsPage)); });
+  on(help->addAction("&Index"), [this] { THelpWindow::ShowPage(this, QString::fromLatin1(kHelpIndexPage)); });
   on(help->addAction("&About"), [this] {
     TAboutBox box(this);
     box.exec();
@@ -748,7 +750,13 @@ bool TVORKForm::AskSaveFileName(const std::string& filter, const std::string& de
   QString chosen = FOptions.FileDialog ? FOptions.FileDialog(true, QtFilter(filter), start)
                                        : QFileDialog::getSaveFileName(this, "Save As", start, QtFilter(filter));
   if (chosen.isEmpty()) return false;
-  if (QFileInfo(chosen).suffix().isEmpty()) chosen += "." + ToQ(defaultExt);
+  if (QFileInfo(chosen).suffix().isEmpty()) {
+    chosen += "." + ToQ(defaultExt);
+    // The dialog asked about the name without the extension; the file replaced is this one.
+    if (QFileInfo::exists(chosen) &&
+        !UI().YesNo(kTitleWarning, FromQ(QFileInfo(chosen).fileName()) + " already exists. Do you want to replace it?"))
+      return false;
+  }
   path = PathFromQ(chosen);
   return true;
 }
@@ -841,7 +849,9 @@ void TVORKForm::ReportClick() {
     UI().Message("An experiment is running you cannot produce a report");
     return;
   }
-  NotAvailable("The experiment report");
+  if (!Pexperiment) return;
+  TReportForm report(*Pexperiment, DeviceList(), UI(), this);
+  report.exec();
 }
 
 void TVORKForm::DebugClick() {
