@@ -1,5 +1,6 @@
 #include "DebugForm.h"
 
+#include "HelpWindow.h"
 #include "NodeImages.h"
 #include "QtText.h"
 #include "VORKForm.h"
@@ -163,7 +164,7 @@ void TDebugForm::BuildMenus() {
   QAction* help = tools->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), "Help");
   help->setObjectName("DebugHelp");
   help->setToolTip("Help");
-  (void)help;
+  connect(help, &QAction::triggered, this, [this] { THelpWindow::ShowTopic(this, 28); });
 
   QMenu* debug = bar->addMenu("&Debug");
   auto item = [&](QMenu* menu, const char* text, std::function<void()> act) {
@@ -193,8 +194,8 @@ void TDebugForm::BuildMenus() {
   FOutputActions << item(output, "Clear", [this] { FSession.ClearOutput(); });
 
   QMenu* helpMenu = bar->addMenu("&Help");
-  helpMenu->addAction("Debug Help");
-  helpMenu->addAction("Command Help");
+  connect(helpMenu->addAction("Debug Help"), &QAction::triggered, this, [this] { THelpWindow::ShowTopic(this, 28); });
+  connect(helpMenu->addAction("Command Help"), &QAction::triggered, this, [this] { THelpWindow::ShowTopic(this, 1); });
 }
 
 void TDebugForm::Execute() {

@@ -264,6 +264,7 @@ void TVORKForm::BuildActions() {
   on(a, [this] { DebugClick(); });
   a = MakeAction("Help", "Help", "Show the help for the VORK Main View");
   a->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+  a->setShortcut(QKeySequence::HelpContents);
   on(a, [this] { THelpWindow::ShowTopic(this, 39); });
   for (const TCommandEntry& e : CommandEntries()) {
     a = MakeAction(QStringLiteral("Cmd") + e.Key, QString::fromLatin1(e.Key), QString::fromLatin1(e.Hint));

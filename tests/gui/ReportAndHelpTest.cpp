@@ -150,6 +150,8 @@ TEST_F(ReportAndHelp, F1AndHelpButtonsOpenTheirTopicAndTheHelpMenuTheContentsAnd
   EXPECT_EQ(reportPage, "topic-56.html");
   EXPECT_EQ(reportTitle, "VORK Help - Experiment Report");
 
+  PressKey(Qt::Key_F1);
+  EXPECT_EQ(HelpPage(Form.get()), "topic-39.html");
   ASSERT_TRUE(ChooseMenuItem(Form.get(), {"Help", "Contents"}));
   EXPECT_EQ(HelpPage(Form.get()), "index.html");
   ASSERT_TRUE(ChooseMenuItem(Form.get(), {"Help", "Index"}));
@@ -232,7 +234,7 @@ TEST(Manual, EveryTopicAskedForHasItsPageAndEveryLinkLeadsToAPage) {
   ASSERT_FALSE(manual.path().isEmpty());
   const std::set<int> topics = TopicsInSources();
   // The scan must see the dialogs it is meant to see, or it proves nothing.
-  for (int known : {2, 3, 6, 13, 17, 31, 32, 39, 56, 58, 67, 73, 74}) EXPECT_TRUE(topics.count(known)) << known;
+  for (int known : {1, 2, 3, 6, 13, 17, 28, 31, 32, 39, 56, 58, 67, 73, 74}) EXPECT_TRUE(topics.count(known)) << known;
   for (int topic : topics) EXPECT_TRUE(manual.exists(gui::THelpWindow::TopicPage(topic))) << topic;
 
   const QRegularExpression href(QStringLiteral(R"re(href="([^"]*)")re"));
