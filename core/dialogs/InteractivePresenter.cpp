@@ -310,10 +310,33 @@ std::string TInteractivePresenter::LogText() const {
   std::string text = "Time\tAction\tResult\r\n";
   for (int i = 0; i < FActions.Count(); ++i) {
     TRgb fore = 0, back = 0;
-    text += FStamps[static_cast<std::size_t>(i)] + '\t' + FActions.Get(i, fore, back) + '\t' +
-            FResults.Get(i, fore, back) + "\r\n";
+    text += FStamps[static_cast<std::size_t>(i)] + '\t' + Visible(FActions.Get(i, fore, back)) + '\t' +
+            Visible(FResults.Get(i, fore, back)) + "\r\n";
   }
   return text;
+}
+
+std::string TInteractivePresenter::Visible(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
+    else if (c == '\t')
+      shown += "\\t";
+    else if (c == '\\')
+      shown += "\\\\";
+    else if (byte < 0x20 || byte == 0x7F) {
+      static const char* const kHex = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else
+      shown += c;
+  }
+  return shown;
 }
 
 bool TInteractivePresenter::SaveLog(const std::string& path) {

@@ -75,8 +75,12 @@ public:
   const TColorString& Actions() const { return FActions; }
   const TColorString& Results() const { return FResults; }
   int RowCount() const { return FActions.Count(); }
-  // The log with a time stamp per row, tab-separated, "\r\n" line ends.
+  // The log with a time stamp per row, tab-separated, "\r\n" line ends; control bytes of the
+  // texts written as Visible shows them, so that each row stays one line.
   std::string LogText() const;
+  // A text as the log shows it: CR, LF, tab and backslash as \r, \n, \t and \\, other control
+  // bytes as \xHH.
+  static std::string Visible(const std::string& text);
   // Writes LogText beside the file and replaces it; a failure is reported as the message.
   bool SaveLog(const std::string& path);
 

@@ -197,6 +197,20 @@ TEST_F(InteractivePresenterTest, CancelEndsAWaitAndTheRunsDevicesAreRefused) {
   p.Cancel();
 }
 
+TEST(InteractiveLogTest, ControlBytesAreShownEscaped) {
+  const struct {
+    const char* Text;
+    const char* Shown;
+  } cases[] = {
+      {"*IDN?\n", "*IDN?\\n"},
+      {"A\r\nB\tC", "A\\r\\nB\\tC"},
+      {"C:\\dir", "C:\\\\dir"},
+      {"\x01\x1F\x7F\xE9", "\\x01\\x1F\\x7F\xE9"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TInteractivePresenter::Visible(c.Text), c.Shown) << c.Text;
+}
+
 TEST_F(InteractivePresenterTest, TheLogIsSavedWithTimeStamps) {
   TInteractivePresenter p(UI, Host.Devices, nullptr);
   ASSERT_TRUE(p.Open(Meter));
@@ -210,7 +224,7 @@ TEST_F(InteractivePresenterTest, TheLogIsSavedWithTimeStamps) {
   std::ifstream in(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   EXPECT_TRUE(text.starts_with("Time\tAction\tResult\r\n")) << text;
-  EXPECT_TRUE(text.ends_with("\tMeter Sent\t*IDN?\n\r\n")) << text;
+  EXPECT_TRUE(text.ends_with("\tMeter Sent\t*IDN?\\n\r\n")) << text; // one line per row
   EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 4);
   EXPECT_FALSE(p.SaveLog((dir / "no-such-folder" / "log.txt").string()));
   std::filesystem::remove_all(dir);
