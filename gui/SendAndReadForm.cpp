@@ -49,16 +49,20 @@ TSendAndReadForm::TSendAndReadForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(FPages);
   layout->addLayout(buttons);
 
-  // One device for both pages: a choice on either is the other's too.
+  // One device for both pages: a choice on either is the other's too. Each page's own handler
+  // has taken the choice into its presenter first; a signal that does not match it comes from
+  // the page reloading its list, not from the user.
   auto* sendDevices = FSend->findChild<QComboBox*>("DeviceComboBox");
   auto* readDevices = FRead->findChild<QComboBox*>("DeviceBox");
   connect(sendDevices, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!FPresenter || index < 0 || FPresenter->Read.DeviceBox.ItemIndex == index) return;
+    if (!FPresenter || index < 0 || index != FPresenter->Send.DeviceBox.ItemIndex) return;
+    if (FPresenter->Read.DeviceBox.ItemIndex == index) return;
     FPresenter->SelectDevice(index);
     FRead->Refresh();
   });
   connect(readDevices, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!FPresenter || index < 0 || FPresenter->Send.DeviceBox.ItemIndex == index) return;
+    if (!FPresenter || index < 0 || index != FPresenter->Read.DeviceBox.ItemIndex) return;
+    if (FPresenter->Send.DeviceBox.ItemIndex == index) return;
     FPresenter->SelectDevice(index);
     FSend->Refresh();
   });

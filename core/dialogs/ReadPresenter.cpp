@@ -92,9 +92,10 @@ bool TReadPresenter::BeginAdd(TExperiment& experiment, TReadView* view) {
     if (v->IsArray()) Response.SetArrayDefaults(v->GetSize());
     Response.AValueType = static_cast<std::uint8_t>(v->DataType);
   }
+  ShowResponse(false);
+  // The view learns of this presenter when it is shown: not before.
   FModalResult = mrNone;
   FView = view;
-  ShowResponse(false);
   return true;
 }
 
