@@ -1,5 +1,6 @@
 #include "InteractiveForm.h"
 
+#include "ChangeColorForm.h"
 #include "DevicePanel.h"
 #include "QtText.h"
 #include "VORKForm.h"
@@ -10,15 +11,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -33,37 +31,6 @@ constexpr int kRowStep = 5;
 constexpr const char* kLogFilter = "Text (*.txt) | *.txt";
 
 QColor Colour(TRgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
-// The colour dialog of coloured text: a palette colour for each of the seven roles.
-bool AskColors(QWidget* parent, TAllowedColors& colors) {
-  QDialog dialog(parent);
-  dialog.setObjectName("ColorsForm");
-  dialog.setWindowTitle("Colors");
-  auto* form = new QFormLayout(&dialog);
-  std::array<int, TAllowedColors::ROLECOUNT> roles = colors.CopyOut();
-  std::array<QComboBox*, TAllowedColors::ROLECOUNT> boxes{};
-  for (int r = 0; r < TAllowedColors::ROLECOUNT; ++r) {
-    auto* box = new QComboBox(&dialog);
-    box->setObjectName(QStringLiteral("Role%1").arg(r));
-    for (int i = 0; i < TAllowedColors::COLORCOUNT; ++i) {
-      QPixmap swatch(24, 12);
-      swatch.fill(Colour(TAllowedColors::PaletteColor(i)));
-      box->addItem(QIcon(swatch), QString::number(i));
-    }
-    box->setCurrentIndex(roles[static_cast<std::size_t>(r)]);
-    boxes[static_cast<std::size_t>(r)] = box;
-    form->addRow(TAllowedColors::RoleName(r), box);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  for (int r = 0; r < TAllowedColors::ROLECOUNT; ++r)
-    roles[static_cast<std::size_t>(r)] = boxes[static_cast<std::size_t>(r)]->currentIndex();
-  colors.CopyIn(roles);
-  return true;
-}
 
 } // namespace
 
@@ -302,7 +269,11 @@ void TInteractiveForm::SaveLogClicked() {
 }
 
 void TInteractiveForm::ColorsClicked() {
-  if (AskColors(this, FPresenter.Colors())) ShowLog();
+  TInteractiveChangeColorForm dialog(this);
+  dialog.Colors().CopyIn(FPresenter.Colors().CopyOut());
+  if (dialog.Execute() != QDialog::Accepted) return;
+  FPresenter.Colors().CopyIn(dialog.Colors().CopyOut());
+  ShowLog();
 }
 
 bool TInteractiveForm::eventFilter(QObject* watched, QEvent* event) {
