@@ -7,6 +7,7 @@
 #include "IncrementForm.h"
 #include "ReadScriptForm.h"
 #include "SendBinaryForm.h"
+#include "SendAndReadForm.h"
 #include "SendScriptForm.h"
 #include "OutputDialogs.h"
 #include "dialogs/CalculatorPresenter.h"
@@ -46,6 +47,9 @@ Form* DialogOf(QWidget* parent, const char* name) {
   form->setObjectName(QString::fromLatin1(name));
   return form;
 }
+
+// The command entry of the Send and Read dialog, which makes a Send and a Read.
+constexpr int kSendAndRead = -1;
 
 TDialogOutcome Outcome(int result) {
   return result == mrOk ? TDialogOutcome::Ok : TDialogOutcome::Cancelled;
@@ -148,6 +152,14 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     auto* form = DialogOf<TSendBinaryForm>(parent, "SendBinaryForm");
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TSendBinaryScript*>(existing), form)
                                 : presenter.ExecuteAdd(experiment, form);
+    return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
+  }
+  case kSendAndRead: {
+    // Adds two commands; there is nothing of its own to edit afterwards.
+    if (existing) return TDialogOutcome::NoDialog;
+    TSendAndReadPresenter presenter(host);
+    auto* form = DialogOf<TSendAndReadForm>(parent, "SendAndReadForm");
+    const int result = presenter.ExecuteAdd(experiment, form, form->SendPage(), form->ReadPage());
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
   default: return TDialogOutcome::NoDialog; // commands whose dialogs are not built yet

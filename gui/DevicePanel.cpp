@@ -3,6 +3,8 @@
 #include "AddDeviceScriptsForm.h"
 #include "DeviceForm.h"
 #include "GpibSettingsForm.h"
+#include "InteractiveForm.h"
+#include "ScanForDevicesForm.h"
 #include "PreferencesForm.h"
 #include "QtText.h"
 #include "VORKForm.h"
@@ -102,6 +104,8 @@ TDevicePanel::TDevicePanel(TVORKForm& form) : QObject(&form), FForm(&form) {
   FDeviceForm = new TDeviceForm(*FList, &form);
   FCommandForm = new TAddDeviceScriptsForm(form, &form);
   FDeviceForm->ChangeGpibSettings = [this] { ChangeGpibSettings(); };
+  FInteractive = new TInteractiveForm(form, *FList);
+  FScanForm = new TScanForDevicesForm(form, *FList);
   TakeOver();
 }
 
@@ -128,6 +132,8 @@ void TDevicePanel::TakeOver() {
   Rewire(FForm->Action("DevOpen"), this, [this] { OpenDevice(); });
   Rewire(FForm->Action("DevOpenConfig"), this, [this] { OpenConfiguration(); });
   Rewire(FForm->Action("DevSaveConfig"), this, [this] { SaveConfiguration(); });
+  Rewire(FForm->Action("DevInteract"), this, [this] { Interact(Selected()); });
+  Rewire(FForm->Action("DevScan"), this, [this] { ScanForDevices(); });
   QMenuBar* bar = FForm->menuBar();
   Rewire(MenuItem(bar, {"File", "New", "Device"}), this, [this] { AddDevice(); });
   Rewire(MenuItem(bar, {"File", "Open...", "Device"}), this, [this] { OpenDevice(); });
@@ -142,7 +148,17 @@ TDevice* TDevicePanel::Selected() const {
                                                                           : nullptr;
 }
 
+void TDevicePanel::Interact(TDevice* device) { FInteractive->Interact(device); }
+
+void TDevicePanel::ScanForDevices() {
+  if (FForm->Running()) return; // the run's boards are the run's
+  if (FScanForm->Execute() > 0) FForm->ExperimentChanged(true);
+}
+
+bool TDevicePanel::ExchangeBusy() const { return FInteractive && FInteractive->Busy(); }
+
 void TDevicePanel::Refresh() {
+  if (FInteractive) FInteractive->DevicesChanged();
   if (!FView) return;
   const int current = FView->currentItem() ? FView->indexOfTopLevelItem(FView->currentItem()) : -1;
   FView->clear();
@@ -235,7 +251,7 @@ void TDevicePanel::ShowPopup(QPoint pos) {
     menu.addAction("Add Device", this, [this] { AddDevice(); })->setEnabled(!running);
     menu.addAction("Open Device", this, [this] { OpenDevice(); })->setEnabled(!running);
     menu.addAction("Open Device Configuration", this, [this] { OpenConfiguration(); })->setEnabled(!running);
-    menu.addAction("Scan For Devices", this, [this] { FForm->NotAvailable("The device scan"); })->setEnabled(!running);
+    menu.addAction("Scan For Devices", this, [this] { ScanForDevices(); })->setEnabled(!running);
   } else {
     menu.addAction("Add/Edit Device Commands", this, [this, device] { EditCommands(*device); });
     QMenu* stored = menu.addMenu("Device Commands...");
@@ -254,7 +270,7 @@ void TDevicePanel::ShowPopup(QPoint pos) {
       if (e == "Send RS232") a->setEnabled(device->IsSerial());
     }
     commands->setEnabled(!running);
-    menu.addAction("Interact", this, [this] { FForm->NotAvailable("The interactive device window"); })->setEnabled(!running);
+    menu.addAction("Interact", this, [this, device] { Interact(device); })->setEnabled(!running);
     menu.addAction("Save", this, [this, device] { SaveDevice(*device, false); })->setEnabled(!running);
     menu.addAction("Save As", this, [this, device] { SaveDevice(*device, true); });
     menu.addAction("Edit", this, [this, device] { EditDevice(*device); });

@@ -18,6 +18,8 @@ namespace vork::gui {
 
 class TAddDeviceScriptsForm;
 class TDeviceForm;
+class TInteractiveForm;
+class TScanForDevicesForm;
 class TVORKForm;
 
 class TDevicePanel : public QObject, public TDevicePlacementView {
@@ -49,6 +51,13 @@ public:
   // shows the GPIB settings dialog and, on a change, looks for the boards again (the devices
   // on GPIB addresses go).
   void ChangeGpibSettings();
+  // The interactive window on the device (or the first); the device scan of a GPIB board.
+  void Interact(TDevice* device);
+  void ScanForDevices();
+  TInteractiveForm* InteractiveForm() const { return FInteractive; }
+  TScanForDevicesForm* ScanForm() const { return FScanForm; }
+  // An interactive exchange waits on a channel: no run may start meanwhile.
+  bool ExchangeBusy() const;
   // Shows the pop-up for the device (or none) at a point of the list.
   void ShowPopup(QPoint pos);
   void Refresh();
@@ -70,6 +79,8 @@ private:
   QTreeWidget* FView = nullptr;
   TDeviceForm* FDeviceForm = nullptr;
   TAddDeviceScriptsForm* FCommandForm = nullptr;
+  TInteractiveForm* FInteractive = nullptr;
+  TScanForDevicesForm* FScanForm = nullptr;
 };
 
 } // namespace vork::gui

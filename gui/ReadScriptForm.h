@@ -27,11 +27,12 @@ public:
   void FocusDelimiter() override;
   // Loads presenter's state without running the dialog (pictures of the dialog).
   void Preview(TReadPresenter& presenter);
+  // The text fields into the presenter (they are read when a choice changes the panel, and by
+  // a dialog that holds this one as a page before its OK).
+  void Store();
 
 private:
   void Load();
-  // The text fields into the presenter (they are read when a choice changes the panel).
-  void Store();
   TReadPresenter* FPresenter = nullptr;
   bool FLoading = false;
   QComboBox* FDevice;

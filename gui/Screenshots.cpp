@@ -4,6 +4,8 @@
 #include "AlignForm.h"
 #include "CalculateScriptForm.h"
 #include "IncrementForm.h"
+#include "InteractiveForm.h"
+#include "ScanForDevicesForm.h"
 
 #include "ChangeVarForm.h"
 #include "AddDeviceScriptsForm.h"
@@ -51,6 +53,8 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -355,6 +359,27 @@ int TakeScreenshots(const QString& folder, const QString& file) {
     modal("serial-poll", [](QWidget*) {}, [&] { form.CommandEntry("SerialPoll"); });
   }
   if (hasSerial) modal("send-rs232", [](QWidget*) {}, [&] { form.CommandEntry("SendRS232"); });
+  modal(
+      "send-and-read",
+      [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("CommandEdit")) edit->setText("MEAS:VOLT?");
+      },
+      [&] { form.CommandEntry("SendAndRead"); });
+  // The scan dialog opens only where a board can be scanned.
+  TScanForDevicesPresenter& scan = form.Devices()->ScanForm()->Presenter();
+  scan.RefreshBusList();
+  if (!scan.Buses().empty()) modal("scan-for-devices", none, [&] { form.Devices()->ScanForDevices(); });
+  // The interactive window after one exchange (nobody listens on the port: an error row).
+  TInteractiveForm* interact = form.Devices()->InteractiveForm();
+  form.Devices()->Interact(devices.Devices().front().get());
+  interact->findChild<QLineEdit*>("SendText")->setText("*IDN?");
+  interact->findChild<QPushButton*>("Send")->click();
+  for (int i = 0; i < 500 && interact->Busy(); ++i) {
+    QThread::msleep(10);
+    QApplication::processEvents();
+  }
+  shot(interact, "interactive-window");
+  interact->close();
 
   // The table window after a run of 300 rows on two channels, and its dialogs.
   if (auto* table = dynamic_cast<TTableForm*>(outputs.AddOutput("Spectrum", eatTABLE, 2)->OutputForm())) {

@@ -353,8 +353,8 @@ void TVORKForm::BuildMenus() {
   connect(FExperimentMenu, &QMenu::aboutToShow, this, [this] { ExperimentMenuAboutToShow(); });
 
   FDevicesMenu = menuBar()->addMenu("&Devices");
-  on(FDevicesMenu->addAction("&Interact With a device"), [this] { NotAvailable("The interactive device window"); });
-  on(FDevicesMenu->addAction("&Scan for Devices"), [this] { NotAvailable("The device scan"); });
+  on(FDevicesMenu->addAction("&Interact With a device"), [this] { FDevices->Interact(FDevices->Selected()); });
+  on(FDevicesMenu->addAction("&Scan for Devices"), [this] { FDevices->ScanForDevices(); });
   connect(FDevicesMenu, &QMenu::aboutToShow, this, [this] { DevicesMenuAboutToShow(); });
 
   FOutputs = new TOutputsMenu(*this, menuBar()->addMenu("&Outputs"));
@@ -781,7 +781,7 @@ void TVORKForm::RedrawDiagram() {
 }
 
 void TVORKForm::StartClick() {
-  if (!Pexperiment) return;
+  if (!Pexperiment || FDevices->ExchangeBusy()) return;
   FRun->StartButtonClick();
 }
 

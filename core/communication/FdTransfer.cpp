@@ -134,8 +134,12 @@ TFdReadResult ReadWithDeadline(int fd, std::string& out, int count, int terminat
 }
 
 void DrainInput(int fd) {
+  // A device that streams without a pause keeps the input full: the drain ends after a
+  // bounded number of reads and a fifth of a second, whichever comes first, so that Close
+  // and Clear Device Buffer return while it goes on talking.
   char chunk[4096];
-  for (int i = 0; i < 1024; ++i) {
+  const TDeadline drained(200);
+  for (int i = 0; i < 1024 && !drained.Passed(); ++i) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n <= 0)
       break;

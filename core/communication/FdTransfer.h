@@ -43,7 +43,7 @@ TFdReadResult ReadWithDeadline(int fd, std::string& out, int count, int terminat
 // The end of a byte-stream transmit: traces "Transmit OK", or traces "Transmission Error" and
 // raises "Transmission error." when fewer than count bytes went.
 void FinishTransmit(std::size_t sent, std::size_t count, std::vector<std::string>* log);
-// Drops whatever is waiting to be read, without waiting.
+// Drops whatever is waiting to be read, without waiting; bounded in reads and in time.
 void DrainInput(int fd);
 
 } // namespace vork

@@ -70,16 +70,16 @@ void TReadPresenter::Fill(TBlock* block) {
     if (v->DataType == eatINTEGER) PointsBox.AddItem(v->Name, v);
 }
 
-int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view) {
+bool TReadPresenter::BeginAdd(TExperiment& experiment, TReadView* view) {
   FExperiment = &experiment;
   TBlock* block = experiment.SelectedBlock();
   if (!block) {
     FHost->UI().Message(kMsgNoBlockForScript);
-    return mrNone;
+    return false;
   }
   if (!FHost->DeviceList() || FHost->DeviceList()->IsEmpty()) {
     FHost->UI().Message(kMsgNoDevicesToRead);
-    return mrNone;
+    return false;
   }
   Pscript = nullptr;
   Fill(block);
@@ -93,7 +93,19 @@ int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view) {
     Response.AValueType = static_cast<std::uint8_t>(v->DataType);
   }
   ShowResponse(false);
-  return Show(view);
+  // The view learns of this presenter when it is shown: not before.
+  FModalResult = mrNone;
+  FView = view;
+  return true;
+}
+
+int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view) {
+  return BeginAdd(experiment, view) ? Show(view) : mrNone;
+}
+
+void TReadPresenter::EndAdd() {
+  Hide();
+  FView = nullptr;
 }
 
 int TReadPresenter::ExecuteEdit(TReadScript& script, TReadView* view) {
@@ -267,13 +279,17 @@ void TReadPresenter::NewPointsClicked() {
 }
 
 void TReadPresenter::OkClicked() {
-  if (!EditsEnabled()) return;
+  if (!EditsEnabled() || !CheckOk()) return;
+  CommitOk();
+}
+
+bool TReadPresenter::CheckOk() {
   TUserInterface& ui = FHost->UI();
   TData* variable = ChosenVariable();
   if (!variable) {
     ui.Message(kMsgReadNoVariable);
     if (FView) FView->FocusVariables();
-    return;
+    return false;
   }
   std::int32_t points = 1;
   TDataSingle* counter = nullptr;
@@ -283,7 +299,7 @@ void TReadPresenter::OkClicked() {
       if (PointsBox.Text.empty()) {
         ui.Message(kMsgReadPointsUndefined);
         if (FView) FView->FocusPoints();
-        return;
+        return false;
       }
       // A typed name of a listed variable chooses that variable.
       const int named = PointsBox.IndexOfText(PointsBox.Text);
@@ -295,14 +311,14 @@ void TReadPresenter::OkClicked() {
         if (!n || *n < 2) {
           ui.Message(kMsgReadPointsInvalid);
           if (FView) FView->FocusPoints();
-          return;
+          return false;
         }
         points = *n;
         if (points > variable->GetSize()) {
           ui.Message("The number of points to read cannot be greater than " + variable->Name + " array size of " +
                      Int32ToText(variable->GetSize()) + ".");
           if (FView) FView->FocusPoints();
-          return;
+          return false;
         }
       }
     }
@@ -311,39 +327,51 @@ void TReadPresenter::OkClicked() {
   if (!bytes || *bytes <= 0) {
     ui.Message(kMsgReadBytesInvalid);
     if (FView) FView->FocusBytes();
-    return;
+    return false;
   }
   // A binary value is one 32-bit word; and no read may ask for more than a buffer can hold
   // (a constant count is known here, a count variable is checked again at run time).
   if (ReadBinary && *bytes > kMaxBinaryBytes) {
     ui.Message(kMsgReadBinaryBytesTooMany);
     if (FView) FView->FocusBytes();
-    return;
+    return false;
   }
   if (static_cast<std::int64_t>(counter ? 1 : points) * *bytes > kMaxReadBytes) {
     ui.Message(kMsgReadTooManyBytes);
     if (FView) FView->FocusBytes();
-    return;
+    return false;
   }
   if (DelimiterVisible()) {
     if (Delimiter.empty()) {
       ui.Message(kMsgReadDelimiterEmpty);
       if (FView) FView->FocusDelimiter();
-      return;
+      return false;
     }
     if (Delimiter.size() > 1) {
       ui.Message(kMsgReadDelimiterLong);
       if (FView) FView->FocusDelimiter();
-      return;
+      return false;
     }
   }
   auto* byteCounter = dynamic_cast<TDataSingle*>(ByteCountBox.SelectedObject());
   if (StoreByteCount && !byteCounter) {
     ui.Message(kMsgReadNoByteCountVariable);
-    return;
+    return false;
   }
 
-  Response.ABytesPerPoint = *bytes;
+  FOkPoints = points;
+  FOkBytes = *bytes;
+  FOkCounter = counter;
+  FOkByteCounter = StoreByteCount ? byteCounter : nullptr;
+  return true;
+}
+
+void TReadPresenter::CommitOk() {
+  TData* variable = ChosenVariable();
+  const std::int32_t points = FOkPoints;
+  TDataSingle* counter = FOkCounter;
+  TDataSingle* byteCounter = FOkByteCounter;
+  Response.ABytesPerPoint = FOkBytes;
   Response.AReadType = ReadBinary ? rtBINARY : rtASCII;
   Response.ALeftToRight = LeftToRight ? 1 : 0;
   Response.ABlockHeader = ReadBinary && BlockHeader;

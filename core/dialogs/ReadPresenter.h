@@ -74,6 +74,14 @@ public:
   // block, no devices), else mrOk or mrCancel.
   int ExecuteAdd(TExperiment& experiment, TReadView* view);
   int ExecuteEdit(TReadScript& script, TReadView* view);
+  // The same in steps, for a dialog that holds this one as a page: BeginAdd fills it for a new
+  // command of the current block (false, after the message, when it cannot open), CheckOk runs
+  // OK's checks, CommitOk makes the command, EndAdd lets go of the view and of variables made
+  // and not used.
+  bool BeginAdd(TExperiment& experiment, TReadView* view);
+  bool CheckOk();
+  void CommitOk();
+  void EndAdd();
 
   // Edits from the view.
   void SelectVariable(int index);
@@ -112,6 +120,11 @@ private:
   TData* FHeldData = nullptr;     // made by "Add"
   TData* FHeldCount = nullptr;    // made by the byte-count "New"
   TData* FHeldPoints = nullptr;   // made by the points "New"
+  // What CheckOk found, for CommitOk.
+  std::int32_t FOkPoints = 1;
+  std::int32_t FOkBytes = 1;
+  TDataSingle* FOkCounter = nullptr;
+  TDataSingle* FOkByteCounter = nullptr;
   int FModalResult = mrNone;
 };
 

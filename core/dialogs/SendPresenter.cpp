@@ -80,15 +80,15 @@ bool TSendPresenter::Fill(TExperiment& experiment) {
   return true;
 }
 
-int TSendPresenter::ExecuteAdd(TExperiment& experiment, TSendView* view, TDevice* preselected) {
+bool TSendPresenter::BeginAdd(TExperiment& experiment, TSendView* view, TDevice* preselected) {
   VORK_ASSERT(!FHost->ExperimentRunning);
   FBlock = experiment.SelectedBlock();
   if (!FBlock) {
     FHost->UI().Message(kMsgNoBlockForScript);
-    return mrNone;
+    return false;
   }
   Pscript = nullptr;
-  if (!Fill(experiment)) return mrNone;
+  if (!Fill(experiment)) return false;
   const int at = preselected ? DeviceBox.IndexOfObject(ItemObject(preselected)) : -1;
   DeviceBox.Select(at >= 0 ? at : 0);
   CommandText.clear();
@@ -97,7 +97,18 @@ int TSendPresenter::ExecuteAdd(TExperiment& experiment, TSendView* view, TDevice
   Notation = ntSTANDARD;
   Decimals = 1;
   SelectVariable(VariableBox.Count() - 1);
-  return Show(view);
+  FModalResult = mrNone;
+  FView = view;
+  return true;
+}
+
+int TSendPresenter::ExecuteAdd(TExperiment& experiment, TSendView* view, TDevice* preselected) {
+  return BeginAdd(experiment, view, preselected) ? Show(view) : mrNone;
+}
+
+void TSendPresenter::EndAdd() {
+  FView = nullptr;
+  DestroyHeld();
 }
 
 int TSendPresenter::ExecuteEdit(TSendScript& script, TSendView* view) {
@@ -168,23 +179,33 @@ void TSendPresenter::DestroyHeld() {
 }
 
 void TSendPresenter::OkClicked() {
-  if (!OkEnabled()) return;
+  if (!OkEnabled() || !CheckOk(kMsgNothingToSend)) return;
+  CommitOk();
+}
+
+bool TSendPresenter::CheckOk(const char* nothingToSend) {
   auto* device = dynamic_cast<TDevice*>(DeviceBox.SelectedObject());
   if (!device) {
     FHost->UI().Message(kMsgSelectDevice);
-    return;
+    return false;
   }
   TData* variable = ChosenVariable();
   if (variable && variable->IsArray() && !Pcomboselection.Validate(FHost->UI(), variable->GetSize())) {
     if (FView) FView->FocusIndex();
-    return;
+    return false;
   }
-  const std::string text = Trimmed(CommandText);
-  if (text.empty() && !variable) {
-    FHost->UI().Message(kMsgNothingToSend);
+  if (Trimmed(CommandText).empty() && !variable) {
+    FHost->UI().Message(nothingToSend);
     if (FView) FView->FocusText();
-    return;
+    return false;
   }
+  return true;
+}
+
+void TSendPresenter::CommitOk() {
+  auto* device = dynamic_cast<TDevice*>(DeviceBox.SelectedObject());
+  TData* variable = ChosenVariable();
+  const std::string text = Trimmed(CommandText);
   if (!Pscript) Pscript = static_cast<TSendScript*>(FBlock->AddScript(SEND));
   if (variable == holddata) holddata = nullptr; // the command uses it: it stays
   Pscript->SetSend(device, text, SendEndChars, variable, Notation, Decimals, ForceSpace);

@@ -63,6 +63,14 @@ public:
 
   int ExecuteAdd(TExperiment& experiment, TSendView* view, TDevice* preselected = nullptr);
   int ExecuteEdit(TSendScript& script, TSendView* view);
+  // The same in steps, for a dialog that holds this one as a page: BeginAdd fills it for a new
+  // command of the current block (false, after the message, when it cannot open), CheckOk runs
+  // OK's checks (nothingToSend is the message for no text and no variable), CommitOk makes
+  // the command, EndAdd lets go of the view and of variables made and not used.
+  bool BeginAdd(TExperiment& experiment, TSendView* view, TDevice* preselected = nullptr);
+  bool CheckOk(const char* nothingToSend);
+  void CommitOk();
+  void EndAdd();
 
   void SelectDevice(int index) { DeviceBox.Select(index); }
   void SelectVariable(int index);

@@ -89,7 +89,8 @@ constexpr const char* kSocket = "TCPIP::127.0.0.1::5025::SOCKET";
 constexpr const char* kMuteSocket = "TCPIP::127.0.0.1::5026::SOCKET";
 
 // gpiblink reads its configuration once per process: its emulated board 0 holds the bus
-// instruments of the same file before the first test runs.
+// instruments of the same file before the first test runs. Its chip has a FIFO, as boards
+// that can tell a listener from an empty address do (the device scan needs one).
 class TEmulatedBoard : public ::testing::Environment {
 public:
   void SetUp() override {
@@ -97,7 +98,7 @@ public:
     std::filesystem::create_directories(FDir);
     std::ofstream(FDir / "instruments.yaml") << kInstruments;
     std::ofstream(FDir / "MBX488.INI") << "[CONFIG]\nBACKEND=EMULATED\nNI=0\nSIMFILE="
-                                       << (FDir / "instruments.yaml").string() << "\n[GPIB0]\nTIMEOUT=1000\n";
+                                       << (FDir / "instruments.yaml").string() << "\n[GPIB0]\nTIMEOUT=1000\nSIMFIFO=16\n";
     ::setenv("MBX488_INI", (FDir / "MBX488.INI").c_str(), 1);
     ::setenv("MBX488_LOCKDIR", FDir.c_str(), 1);
   }

@@ -6,6 +6,9 @@
 #include "DevicePanel.h"
 #include "DrawBlockEditor.h"
 #include "GuiFixture.h"
+#include "ReadScriptForm.h"
+#include "SendAndReadForm.h"
+#include "SendScriptForm.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
 #include "devices/DeviceList.h"
@@ -13,10 +16,13 @@
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "scripts/Script.h"
+#include "variables/DataList.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace vork::test {
 namespace {
@@ -72,6 +78,35 @@ TEST_F(SendTypeForm, SendGpibWithoutAGpibDeviceOpensNothing) {
             std::vector<std::string>{"GPIB commands can only be sent to GPIB Devices. There are no GPIB devices."});
   EXPECT_TRUE(Block->ScriptsInOrder().empty());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Send and Read from its tool button: OK with nothing to send stays on the Send page; a
+// command typed there and OK make a Send and a Read for the device chosen on the Read page.
+TEST_F(SendTypeForm, SendAndReadMakesBothCommandsForOneDevice) {
+  static_cast<TDataList*>(Form->Experiment()->DataSingleList)->CreateNamed(Block, eatFLOAT, 1, "Volts");
+  WhenModal<gui::TSendAndReadForm>(Form.get(), [&](gui::TSendAndReadForm* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Send and Read");
+    auto* pages = dialog->findChild<QTabWidget*>("Pages");
+    EXPECT_EQ(pages->currentIndex(), 0);
+    auto* ok = dialog->findChildren<QPushButton*>("OK").back(); // the dialog's own, not a page's
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("CommandEdit"), "MEAS:VOLT?");
+    pages->setCurrentIndex(1);
+    auto* devices = dialog->SendPage()->findChild<QComboBox*>("DeviceComboBox");
+    auto* readDevices = dialog->ReadPage()->findChild<QComboBox*>("DeviceBox");
+    readDevices->setFocus();
+    QTest::keyClick(readDevices, Qt::Key_Down);
+    EXPECT_EQ(devices->currentIndex(), 1); // one device for both pages
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdSendAndRead"));
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{"You must define either a command string or select a variable to send."});
+  const std::vector<TScript*> made = Block->ScriptsInOrder();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->GetText(), Names[1] + ": Send(MEAS:VOLT?) T");
+  EXPECT_EQ(made[1]->GetText(), "Meter5026: Read ASCII(Volts)");
+  EXPECT_EQ(Form->StatusField(2), "Modified");
 }
 
 } // namespace
