@@ -70,7 +70,7 @@ void TReadPresenter::Fill(TBlock* block) {
     if (v->DataType == eatINTEGER) PointsBox.AddItem(v->Name, v);
 }
 
-int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view) {
+int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view, TDevice* preselected) {
   FExperiment = &experiment;
   TBlock* block = experiment.SelectedBlock();
   if (!block) {
@@ -83,7 +83,8 @@ int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view) {
   }
   Pscript = nullptr;
   Fill(block);
-  DeviceBox.Select(0);
+  const int at = preselected ? DeviceBox.IndexOfObject(preselected) : -1;
+  DeviceBox.Select(at >= 0 ? at : 0);
   DoCleanString = false;
   WSDelimiter = true;
   Response.SetSingleDefaults();

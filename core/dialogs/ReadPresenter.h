@@ -17,6 +17,7 @@ namespace vork {
 class TBlock;
 class TData;
 class TDataSingle;
+class TDevice;
 class TExperiment;
 class TReadPresenter;
 class TReadScript;
@@ -72,7 +73,8 @@ public:
 
   // Opens the dialog to add a Read to the current block: mrNone when it does not open (no
   // block, no devices), else mrOk or mrCancel.
-  int ExecuteAdd(TExperiment& experiment, TReadView* view);
+  // preselected: the device chosen in the device panel, or null for the first.
+  int ExecuteAdd(TExperiment& experiment, TReadView* view, TDevice* preselected = nullptr);
   int ExecuteEdit(TReadScript& script, TReadView* view);
 
   // Edits from the view.
