@@ -46,11 +46,13 @@ void TReadFilePresenter::Fill(TBlock* block) {
   std::vector<TData*> arrays, singles;
   FExperiment->DataArrayList->GetBlockVariables(block, arrays);
   FExperiment->DataSingleList->GetBlockVariables(block, singles);
-  for (TData* array : arrays) VariableBox.AddItem(ArrayText(array), array);
+  // Both variables are written by the command: read-only ones are not offered.
+  for (TData* array : arrays)
+    if (!array->ReadOnly) VariableBox.AddItem(ArrayText(array), array);
   VariableBox.Enabled = VariableBox.Count() > 0;
   SizeBox.AddItem("None");
   for (TData* single : singles)
-    if (single->DataType == eatINTEGER) SizeBox.AddItem(single->Name, single);
+    if (single->DataType == eatINTEGER && !single->ReadOnly) SizeBox.AddItem(single->Name, single);
   SizeBox.Select(0);
 }
 
@@ -151,7 +153,7 @@ void TReadFilePresenter::NewCountClicked() {
     setup.StringEnabled = false;
     setup.FloatEnabled = false;
     setup.Type = eatINTEGER;
-    TData* made = FExperiment->DataSingleList->AddForCommand(FBlock, true, &setup);
+    TData* made = FExperiment->DataSingleList->AddForCommand(FBlock, false, &setup);
     if (!made) return;
     FHeldCount = made;
     SizeBox.AddItem(made->Name, made);

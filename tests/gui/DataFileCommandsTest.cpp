@@ -223,10 +223,15 @@ TEST_F(DataFileCommands, ReadFromFileFillsAnArrayAndItsCount) {
   TExperiment* x = Form->Experiment();
   auto* a = static_cast<TDataArray*>(x->DataArrayList->CreateNamed(B, eatFLOAT, 10, "A"));
   auto* n = static_cast<TDataSingle*>(x->DataSingleList->CreateNamed(B, eatINTEGER, 1, "N"));
+  // A read-only variable keeps its value: the command, which writes its count, is not offered it.
+  auto* fixed = static_cast<TDataSingle*>(x->DataSingleList->CreateNamed(B, eatINTEGER, 1, "R"));
+  fixed->SetInitialValue("5");
+  ASSERT_TRUE(fixed->SetReadOnly(true));
   x->SelectBlock(B->AExpNode);
   WhenModal<gui::TReadFromFileForm>(Form.get(), [&](gui::TReadFromFileForm* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Read From File");
     EXPECT_EQ(dialog->findChild<QComboBox*>("VariableComboBox")->currentText(), "A[10]");
+    EXPECT_EQ(dialog->findChild<QComboBox*>("SizeComboBox")->findText("R"), -1);
     // A float array: blanks always split, D exponents are changed.
     EXPECT_FALSE(dialog->findChild<QCheckBox*>("WSDelimiter")->isVisible());
     EXPECT_TRUE(dialog->findChild<QCheckBox*>("DoCleanString")->isChecked());
