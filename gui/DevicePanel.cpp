@@ -34,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace vork::gui {
 
@@ -249,7 +250,14 @@ void TDevicePanel::ShowPopup(QPoint pos) {
     QMenu* commands = menu.addMenu("Commands...");
     for (const TMenuEntry& entry : DeviceCommandsEntries()) {
       const std::string key = entry.Key;
-      QAction* a = commands->addAction(entry.Caption, this, [this, key, device] { FForm->CommandEntry(key, false, device); });
+      QAction* a = commands->addAction(entry.Caption, this, [this, key, device] {
+        // No exception may cross Qt's event loop: a failed check becomes a message.
+        try {
+          FForm->CommandEntry(key, false, device);
+        } catch (const std::exception& e) {
+          FForm->UI().Message(e.what());
+        }
+      });
       const QString e = entry.Caption;
       if (e == "Send GPIB" || e == "Serial Poll") a->setEnabled(device->IsGpib());
       if (e == "Send RS232") a->setEnabled(device->IsSerial());
