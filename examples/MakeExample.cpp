@@ -1,5 +1,5 @@
 // Writes examples/flow-demo.vke (or, with --sweep gpib|serial, one of the sweep examples of
-// SweepExample.cpp): an experiment built with the program's own model and saved
+// SweepExample.cpp, with --diode the demo's measurement): an experiment built with the program's own model and saved
 // with its own file code, so the example always matches the current file format.
 //
 //   Start Block   Label outer { Wait 20 ms; Increment count } Repeat outer 3 times
@@ -66,8 +66,14 @@ int main(int argc, char** argv) {
     std::printf("Wrote %s\n", argv[3]);
     return 0;
   }
+  if (argc == 3 && std::string(argv[1]) == "--diode") {
+    if (!WriteDiodeSweepExample(argv[2])) return 1;
+    std::printf("Wrote %s\n", argv[2]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vork-make-example OUTPUT.vke\n       vork-make-example --sweep gpib|serial OUTPUT.vke\n");
+    std::fprintf(stderr, "usage: vork-make-example OUTPUT.vke\n       vork-make-example --sweep gpib|serial OUTPUT.vke\n"
+                         "       vork-make-example --diode OUTPUT.vke\n");
     return 2;
   }
   TTerminalHost host;

@@ -20,6 +20,8 @@
 
 #include "TerminalHost.h"
 #include "communication/Communication.h"
+#include "datafiles/ExperimentFile.h"
+#include "datafiles/ExperimentFileList.h"
 #include "devices/CoreDevice.h"
 #include "devices/Device.h"
 #include "devices/Holders.h"
@@ -29,12 +31,17 @@
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
 #include "scripts/IncrementScript.h"
+#include "outputs/Output.h"
 #include "scripts/LabelScript.h"
+#include "scripts/OutputToFileScript.h"
+#include "scripts/PlotScript.h"
 #include "scripts/ReadScript.h"
 #include "scripts/RepeatScript.h"
 #include "scripts/SendScript.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
+#include "variables/VarListObject.h"
+#include "variables/VariableData.h"
 
 namespace vork {
 
@@ -115,6 +122,63 @@ bool WriteSweepExample(TSweepBus bus, const std::string& path) {
   static_cast<TIncrementScript*>(sweep->AddScript(INCREMENT))->SetIncrement(volts, "1");
   static_cast<TIncrementScript*>(sweep->AddScript(INCREMENT))->SetIncrement(points, "1");
   static_cast<TRepeatScript*>(sweep->AddScript(REPEAT))->SetLabelAndCount(point, kPoints);
+
+  return files.SaveExperimentFile(path);
+}
+
+bool WriteDiodeSweepExample(const std::string& path) {
+  constexpr int kDiodeMeterAddress = 23;
+  constexpr int kSteps = 17; // 0 V to 2 V
+  TExampleHost host;
+  TExperimentFiles files(host);
+  TExperiment& x = files.Experiment();
+  TDevice* source = Instrument(host, TSweepBus::Gpib, "Source", kSourceAddress, 0);
+  TDevice* meter = Instrument(host, TSweepBus::Gpib, "Diode meter", kDiodeMeterAddress, 0);
+  if (!source || !meter) return false;
+
+  TBlock* sweep = x.AddBlock(x.Diagram().AddBlock("Diode sweep", 40, 40));
+  x.SelectBlock(sweep->AExpNode);
+  auto* volts = static_cast<TDataSingle*>(x.DataSingleList->CreateNamed(sweep, eatFLOAT, 1, "volts"));
+  volts->SetInitialValue("0");
+  auto* ack = static_cast<TDataSingle*>(x.DataSingleList->CreateNamed(sweep, eatSTRING, 1, "ack"));
+  auto* header = static_cast<TDataSingle*>(x.DataSingleList->CreateNamed(sweep, eatSTRING, 1, "header"));
+  header->SetInitialValue("set V,current A,diode V");
+  auto* reading = static_cast<TDataArray*>(x.DataArrayList->CreateNamed(sweep, eatFLOAT, 2, "reading"));
+
+  // Relative: the data file goes beside the experiment file, wherever that is copied.
+  TSingleExpFile* data = SingleFilesOf(x).AddFile("diode-sweep.csv", true, false, false);
+  TOutput* graph = OutputListOf(x).AddOutput("DiodeCurve", eatGRAPH, 1);
+  if (!data || !graph) return false;
+
+  auto write = [&](const std::vector<const TVarListObject*>& entries, TNotationType notation) {
+    static_cast<TOutputToFileScript*>(sweep->AddScript(OUTPUTTOFILE))
+        ->SetFromDialog(data, entries, false, false, ",", notation, 4);
+  };
+  const TVarListObject headerEntry(header);
+  write({&headerEntry}, ntSTANDARD);
+  auto* point = static_cast<TLabelScript*>(sweep->AddScript(LABEL));
+  point->SetLabelName("point");
+  static_cast<TSendScript*>(sweep->AddScript(SEND))->SetSend(source, "VSET", true, volts, ntFIXED, 3, true);
+  TReadResponse text;
+  text.SetSingleDefaults();
+  static_cast<TReadScript*>(sweep->AddScript(READ))->SetRead(source, ack, text, true, true);
+  static_cast<TSendScript*>(sweep->AddScript(SEND))->SetSend(meter, "MEAS?", true, nullptr, ntSTANDARD, 1, false);
+  TReadResponse pair;
+  pair.SetArrayDefaults(2);
+  pair.ABytesPerPoint = 20;
+  pair.ADelimiter = ",";
+  pair.AValueType = eatFLOAT;
+  static_cast<TReadScript*>(sweep->AddScript(READ))->SetRead(meter, reading, pair, true, true);
+  const TVarListObject voltsEntry(volts);
+  TVarListObject both(reading);
+  both.SetEntireArray();
+  write({&voltsEntry, &both}, ntSCIENTIFIC);
+  auto* plot = static_cast<TPlotScript*>(sweep->AddScript(PLOT));
+  plot->SetOutput(graph);
+  plot->SetVariables(reading, volts, false);
+  static_cast<TVariableDataArray*>(plot->AVariableY.get())->ArrayIndex().SetIndex(0); // the current
+  static_cast<TIncrementScript*>(sweep->AddScript(INCREMENT))->SetIncrement(volts, "0.125");
+  static_cast<TRepeatScript*>(sweep->AddScript(REPEAT))->SetLabelAndCount(point, kSteps);
 
   return files.SaveExperimentFile(path);
 }

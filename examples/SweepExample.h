@@ -13,4 +13,10 @@ enum class TSweepBus { Gpib, Serial };
 // be written.
 bool WriteSweepExample(TSweepBus bus, const std::string& path);
 
+// The measurement of the demo, on GPIB: the source is stepped from 0 to 2 V in 125 mV steps
+// (exact in binary) across a diode, the meter at address 23 reads the diode's current and voltage at each step,
+// every point goes as a line to the data file diode-sweep.csv beside the experiment (after a
+// header line), and the current is plotted against the set voltage in the graph DiodeCurve.
+bool WriteDiodeSweepExample(const std::string& path);
+
 } // namespace vork

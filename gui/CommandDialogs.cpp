@@ -3,6 +3,7 @@
 #include "CalculateScriptForm.h"
 #include "ConcatenateScriptForm.h"
 #include "DeviceCommandForm.h"
+#include "FileCommandForms.h"
 #include "FlowForms.h"
 #include "IncrementForm.h"
 #include "ReadScriptForm.h"
@@ -14,7 +15,11 @@
 #include "dialogs/ConcatenatePresenter.h"
 #include "dialogs/IncrementPresenter.h"
 #include "dialogs/ReadPresenter.h"
+#include "devices/DeviceList.h"
 #include "experiment/Experiment.h"
+#include "experiment/ExperimentHost.h"
+#include "base/UserInterface.h"
+#include "experiment/Block.h"
 #include "scripts/CalculateScript.h"
 #include "scripts/CommentScript.h"
 #include "scripts/ConcatenateScript.h"
@@ -22,6 +27,8 @@
 #include "scripts/DeviceAttributeScript.h"
 #include "scripts/IfThenScript.h"
 #include "scripts/LabelScript.h"
+#include "scripts/OutputToFileScript.h"
+#include "scripts/ReadFileScript.h"
 #include "scripts/ReadScript.h"
 #include "scripts/RepeatScript.h"
 #include "scripts/RepeatUntilScript.h"
@@ -68,17 +75,21 @@ TDialogOutcome Simple(QWidget* parent, TExperiment& experiment, TScript* existin
 // The device commands whose dialogs share one view. No dialog shown (no block, no fitting
 // device) counts as cancelled; Clear Device Buffer may make its command without one.
 template <class Presenter>
-TDialogOutcome DeviceCommand(QWidget* parent, TExperiment& experiment, TScript* existing) {
+TDialogOutcome DeviceCommand(QWidget* parent, TExperiment& experiment, TScript* existing, TDevice* device) {
   Presenter presenter(experiment.Owner());
   auto* form = DialogOf<TDeviceCommandForm>(parent, "DeviceCommandForm");
   const int result = existing ? presenter.ExecuteEdit(*static_cast<TDeviceAttributeScript*>(existing), form)
-                              : presenter.ExecuteAdd(experiment, form);
+                              : presenter.ExecuteAdd(experiment, form, device);
   return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
 }
 
+// The outcome of a presenter that may not open its dialog (mrNone).
+TDialogOutcome Opened(int result) { return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result); }
+
 } // namespace
 
-TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int scriptType, TScript* existing) {
+TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int scriptType, TScript* existing,
+                                 TDevice* device) {
   TExperimentHost& host = experiment.Owner();
   switch (scriptType) {
   case CALCULATE: {
@@ -126,7 +137,7 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     TReadPresenter presenter(host);
     auto* form = DialogOf<TReadScriptForm>(parent, "ReadScriptForm");
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TReadScript*>(existing), form)
-                                : presenter.ExecuteAdd(experiment, form);
+                                : presenter.ExecuteAdd(experiment, form, device);
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
   case CLEARPLOT: {
@@ -136,22 +147,22 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
                                 : presenter.ExecuteAdd(experiment, form);
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
-  case SENDGPIB: return DeviceCommand<TSendGpibPresenter>(parent, experiment, existing);
-  case SENDRS232: return DeviceCommand<TSendRs232Presenter>(parent, experiment, existing);
-  case SERIALPOLL: return DeviceCommand<TSerialPollPresenter>(parent, experiment, existing);
-  case CLEARDEVICEBUFFER: return DeviceCommand<TClearDeviceBufferPresenter>(parent, experiment, existing);
+  case SENDGPIB: return DeviceCommand<TSendGpibPresenter>(parent, experiment, existing, device);
+  case SENDRS232: return DeviceCommand<TSendRs232Presenter>(parent, experiment, existing, device);
+  case SERIALPOLL: return DeviceCommand<TSerialPollPresenter>(parent, experiment, existing, device);
+  case CLEARDEVICEBUFFER: return DeviceCommand<TClearDeviceBufferPresenter>(parent, experiment, existing, device);
   case SEND: {
     TSendPresenter presenter(host);
     auto* form = DialogOf<TSendScriptForm>(parent, "SendScriptForm");
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TSendScript*>(existing), form)
-                                : presenter.ExecuteAdd(experiment, form);
+                                : presenter.ExecuteAdd(experiment, form, device);
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
   case SENDBINARY: {
     TSendBinaryPresenter presenter(host);
     auto* form = DialogOf<TSendBinaryForm>(parent, "SendBinaryForm");
     const int result = existing ? presenter.ExecuteEdit(*static_cast<TSendBinaryScript*>(existing), form)
-                                : presenter.ExecuteAdd(experiment, form);
+                                : presenter.ExecuteAdd(experiment, form, device);
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
   case kSendAndRead: {
@@ -162,8 +173,36 @@ TDialogOutcome OpenCommandDialog(QWidget* parent, TExperiment& experiment, int s
     const int result = presenter.ExecuteAdd(experiment, form, form->SendPage(), form->ReadPage());
     return result == mrNone ? TDialogOutcome::Cancelled : Outcome(result);
   }
-  default: return TDialogOutcome::NoDialog; // commands whose dialogs are not built yet
+  case OUTPUTTOFILE: {
+    TOutputToFilePresenter presenter(host);
+    auto* form = DialogOf<TOutputToFileForm>(parent, "OutputToFileForm");
+    return Opened(existing ? presenter.ExecuteEdit(*static_cast<TOutputToFileScript*>(existing), form)
+                           : presenter.ExecuteAdd(experiment, form));
   }
+  case CREATENEWFILE: {
+    TCreateNewFilePresenter presenter(host);
+    auto* form = DialogOf<TCreateNewFileForm>(parent, "CreateNewFileForm");
+    return Opened(existing ? presenter.ExecuteEdit(*static_cast<TCreateNewFileScript*>(existing), form)
+                           : presenter.ExecuteAdd(experiment, form));
+  }
+  case READFILE: {
+    TReadFilePresenter presenter(host);
+    auto* form = DialogOf<TReadFromFileForm>(parent, "ReadFromFileForm");
+    return Opened(existing ? presenter.ExecuteEdit(*static_cast<TReadFileScript*>(existing), form)
+                           : presenter.ExecuteAdd(experiment, form));
+  }
+  default: return TDialogOutcome::NoDialog; // the commands that only exist with another (Else, End If, blank)
+  }
+}
+
+TDialogOutcome OpenOutputToFileFor(QWidget* parent, TExperiment& experiment, TExpAttribute* attribute) {
+  TOutputToFilePresenter presenter(experiment.Owner());
+  return Opened(presenter.ExecuteAdd(experiment, DialogOf<TOutputToFileForm>(parent, "OutputToFileForm"), attribute));
+}
+
+TDialogOutcome OpenCreateNewFileFor(QWidget* parent, TExperiment& experiment, TExperimentFile* file) {
+  TCreateNewFilePresenter presenter(experiment.Owner());
+  return Opened(presenter.ExecuteAdd(experiment, DialogOf<TCreateNewFileForm>(parent, "CreateNewFileForm"), file));
 }
 
 TDialogOutcome OpenPlotDialogFor(QWidget* parent, TExperiment& experiment, TData* variable, TOutput* output) {

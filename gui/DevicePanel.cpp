@@ -1,6 +1,7 @@
 #include "DevicePanel.h"
 
 #include "AddDeviceScriptsForm.h"
+#include "CommandEntries.h"
 #include "DeviceForm.h"
 #include "GpibSettingsForm.h"
 #include "InteractiveForm.h"
@@ -35,6 +36,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace vork::gui {
 
@@ -262,10 +264,17 @@ void TDevicePanel::ShowPopup(QPoint pos) {
       });
     stored->setEnabled(device->CoreDevice().CommandCount() > 0 && !running);
     QMenu* commands = menu.addMenu("Commands...");
-    for (const char* entry : {"Send", "Read", "Send and Read", "Send GPIB", "Serial Poll", "Send RS232", "Send Binary",
-                              "Clear Device Read Buffer"}) {
-      QAction* a = commands->addAction(entry, this, [this] { FForm->NotAvailable("Device commands"); });
-      const QString e = entry;
+    for (const TMenuEntry& entry : DeviceCommandsEntries()) {
+      const std::string key = entry.Key;
+      QAction* a = commands->addAction(entry.Caption, this, [this, key, device] {
+        // No exception may cross Qt's event loop: a failed check becomes a message.
+        try {
+          FForm->CommandEntry(key, false, device);
+        } catch (const std::exception& e) {
+          FForm->UI().Message(e.what());
+        }
+      });
+      const QString e = entry.Caption;
       if (e == "Send GPIB" || e == "Serial Poll") a->setEnabled(device->IsGpib());
       if (e == "Send RS232") a->setEnabled(device->IsSerial());
     }

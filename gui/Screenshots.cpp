@@ -32,6 +32,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceScript.h"
 #include "devices/Holders.h"
+#include "datafiles/ExperimentFileList.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -296,6 +297,16 @@ int TakeScreenshots(const QString& folder, const QString& file) {
       },
       [&] { form.AddAttributeClick(OUTPUT, "output"); });
   modal("plot", none, [&] { form.CommandEntry("Plot"); });
+  // The data files and the commands that use them.
+  modal("single-file", [](QWidget* d) { d->findChild<QLineEdit*>("FileName")->setText("/home/lab/sweep.csv"); },
+        [&] { form.AddAttributeClick(SINGLEEXPFILE, "single file"); });
+  modal("multiple-file", [](QWidget* d) { d->findChild<QLineEdit*>("BaseEdit")->setText("run"); },
+        [&] { form.AddAttributeClick(MULTIEXPFILE, "multifile"); });
+  SingleFilesOf(*form.Experiment()).AddFile("/home/lab/sweep.csv", true, false, false);
+  static_cast<TDataList*>(form.Experiment()->DataArrayList)->CreateNamed(current, eatFLOAT, 50, "Levels");
+  modal("output-to-file", none, [&] { form.CommandEntry("OutputToFile"); });
+  modal("read-from-file", [](QWidget* d) { d->findChild<QLineEdit*>("FileName")->setText("levels.txt"); },
+        [&] { form.CommandEntry("ReadFile"); });
   modal("clear-output", none, [&] { form.CommandEntry("ClearOutput"); });
   if (auto* text = dynamic_cast<TTextOutputForm*>(outputs.Output(0) ? outputs.Output(0)->OutputForm() : nullptr))
     modal("number-format", none, [text] { text->Menus()->NumberFormatClick(); });

@@ -23,10 +23,10 @@
 #include "OutputsMenu.h"
 #include "TextOutputForm.h"
 #include "TreeModel.h"
+#include "datafiles/ExperimentFile.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
-#include "datafiles/ExperimentFile.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
 #include "outputs/Output.h"
@@ -283,10 +283,10 @@ void TVORKForm::BuildActions() {
   const char* codes[] = {"+D", "-D", "Scn", "Int", "OD", "OC", "SC"};
   for (int i = 0; i < 7; ++i) {
     a = MakeAction(device[i][0], device[i][1], device[i][1]);
-    a->setIcon(TextIcon(codes[i], QColor(90, 90, 90)));
-    if (QString(device[i][0]) == "DevSaveConfig") on(a, [this] { UI().Message("No Devices to save."); });
-    else on(a, [this] { NotAvailable("Devices"); });
+    a->setIcon(TextIcon(codes[i], QColor(90, 90, 90))); // the device panel wires the file and list items
   }
+  on(Action("DevScan"), [this] { NotAvailable("The device scan"); });
+  on(Action("DevInteract"), [this] { NotAvailable("The interactive device window"); });
 }
 
 void TVORKForm::BuildMenus() {
@@ -296,7 +296,7 @@ void TVORKForm::BuildMenus() {
   FFileMenu = menuBar()->addMenu("&File");
   FFileMenu->setObjectName("FileMenu");
   QMenu* newMenu = FFileMenu->addMenu("&New");
-  on(newMenu->addAction("Device"), [this] { NotAvailable("Devices"); });
+  newMenu->addAction("Device"); // this and the other device items: wired by the device panel
   on(newMenu->addAction("Block"), [this] {
     if (!Running()) Pdrawblockeditor->AddBlockClick();
   });
@@ -308,8 +308,8 @@ void TVORKForm::BuildMenus() {
   on(a, [this] { OpenExperimentClick(); });
   QMenu* openMenu = FFileMenu->addMenu("O&pen...");
   on(openMenu->addAction("&Output"), [this] { FOutputs->OpenOutputClick(); });
-  on(openMenu->addAction("&Device"), [this] { NotAvailable("Devices"); });
-  on(openMenu->addAction("Device &Configuration"), [this] { NotAvailable("Devices"); });
+  openMenu->addAction("&Device");
+  openMenu->addAction("Device &Configuration");
   on(openMenu->addAction("&Block"), [this] { OpenBlockAt(0, 0); });
   FReopenMenu = FFileMenu->addMenu("&Reopen Experiment");
   FReopenMenu->setObjectName("ReopenMenu");
@@ -323,7 +323,7 @@ void TVORKForm::BuildMenus() {
   a->setObjectName("SaveExperiment");
   on(a, [this] { SaveClick(); });
   QMenu* saveMenu = FFileMenu->addMenu("S&ave...");
-  on(saveMenu->addAction("&Device Configuration"), [this] { UI().Message("No Devices to save."); });
+  saveMenu->addAction("&Device Configuration");
   on(saveMenu->addAction("&Block"), [this] { SaveBlock(Pexperiment ? Pexperiment->SelectedBlock() : nullptr, false); });
   a = FFileMenu->addAction("Save &As");
   a->setObjectName("SaveAs");
@@ -439,9 +439,7 @@ void TVORKForm::BuildPanes() {
     Guarded([&] {
       if (auto* output = dynamic_cast<TOutput*>(node->Data())) output->Show();
       else if (auto* att = dynamic_cast<TExpAttribute*>(node->Data())) att->Edit();
-      else if (dynamic_cast<TOutputList*>(node->Data())) FOutputs->AddOutput(true);
-      else if (auto* data = dynamic_cast<TDataList*>(node->Data())) data->AddMany();
-      else if (dynamic_cast<TExpAttList*>(node->Data())) NotAvailable("Adding outputs and data files");
+      else if (auto* list = dynamic_cast<TExpAttList*>(node->Data())) AddToList(list, true);
     });
   });
   connect(FAttributeView, &TNodeView::NodeKey, this,
@@ -484,15 +482,7 @@ void TVORKForm::BuildPanes() {
   FDeviceView->setObjectName("DeviceView");
   FDeviceView->setHeaderLabels({"Device", "Communication"});
   FDeviceView->setRootIsDecorated(false);
-  FDeviceView->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FDeviceView, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
-    // No device can be selected yet: the no-device group.
-    QMenu menu(this);
-    menu.setObjectName("DevicePopup");
-    for (const char* item : {"Add Device", "Open Device", "Open Device Configuration", "Scan For Devices"})
-      menu.addAction(item, this, [this] { NotAvailable("Devices"); })->setEnabled(!Running());
-    menu.exec(FDeviceView->viewport()->mapToGlobal(p));
-  });
+  FDeviceView->setContextMenuPolicy(Qt::CustomContextMenu); // the device panel shows the pop-up
   FDeviceControls = new QToolBar("Device Controls", this);
   FDeviceControls->setObjectName("DeviceControls");
   FDeviceControls->setIconSize(QSize(20, 20));
@@ -789,7 +779,7 @@ void TVORKForm::StopClick() {
   if (FRun->ExperimentThread()) FRun->StopButtonClick();
 }
 
-void TVORKForm::CommandEntry(const std::string& key, bool fromInsert) {
+void TVORKForm::CommandEntry(const std::string& key, bool fromInsert, TDevice* device) {
   const TCommandEntry* entry = FindCommandEntry(key);
   if (!entry || !Pexperiment) return;
   if (Running()) {
@@ -803,9 +793,7 @@ void TVORKForm::CommandEntry(const std::string& key, bool fromInsert) {
     UI().Message("You must select a block before you can add a script.");
     outcome = TDialogOutcome::Cancelled;
   } else {
-    outcome = OpenCommandDialog(this, *Pexperiment, entry->ScriptType, nullptr);
-    if (outcome == TDialogOutcome::NoDialog)
-      NotAvailable(QStringLiteral("The dialog of the ") + QString::fromLatin1(entry->Noun));
+    outcome = OpenCommandDialog(this, *Pexperiment, entry->ScriptType, nullptr, device);
   }
   if (fromInsert && outcome != TDialogOutcome::Ok && Pexperiment->Pblankscript) Pexperiment->MoveBlankBefore(following);
   if (outcome == TDialogOutcome::Ok) ExperimentChanged(true);
@@ -818,19 +806,30 @@ void TVORKForm::AddAttributeClick(int list, const char* noun) {
   }
   TExpAttList* lists[] = {Pexperiment->OutputList, Pexperiment->DataSingleList, Pexperiment->DataArrayList,
                           Pexperiment->Psingleexpfilelist, Pexperiment->Pmultiexpfilelist};
-  if (auto* data = dynamic_cast<TDataList*>(lists[list])) {
-    data->AddOne();
+  AddToList(lists[list], false);
+}
+
+void TVORKForm::AddToList(TExpAttList* list, bool many) {
+  if (!Pexperiment || !list) return;
+  if (auto* data = dynamic_cast<TDataList*>(list)) {
+    many ? data->AddMany() : data->AddOne();
+  } else if (list == Pexperiment->OutputList) {
+    FOutputs->AddOutput(many);
+  } else if (list == Pexperiment->Psingleexpfilelist || list == Pexperiment->Pmultiexpfilelist) {
+    AddDataFile(this, *Pexperiment, list == Pexperiment->Pmultiexpfilelist ? MULTIEXPFILE : SINGLEEXPFILE, many);
+  }
+}
+
+void TVORKForm::FileCommandFor(TExpAttribute* attribute, bool newFile) {
+  if (!Pexperiment) return;
+  if (Running()) {
+    UI().Message(newFile ? "Cannot add Create New File command while running an experiment."
+                         : "Cannot add Output To File command while running an experiment.");
     return;
   }
-  if (list == OUTPUT) {
-    FOutputs->AddOutput(false);
-    return;
-  }
-  if (list == SINGLEEXPFILE || list == MULTIEXPFILE) {
-    AddDataFile(this, *Pexperiment, list, false);
-    return;
-  }
-  NotAvailable(QStringLiteral("Adding a ") + QString::fromLatin1(noun));
+  const TDialogOutcome outcome = newFile ? OpenCreateNewFileFor(this, *Pexperiment, dynamic_cast<TExperimentFile*>(attribute))
+                                         : OpenOutputToFileFor(this, *Pexperiment, attribute);
+  if (outcome == TDialogOutcome::Ok) ExperimentChanged(true);
 }
 
 TDataFormView* TVORKForm::DataFormView() { return FDataForm; }
@@ -999,7 +998,7 @@ void TVORKForm::BringOutputsToFront() { FOutputs->BringOutputsToFront(); }
 int TVORKForm::EditAttribute(TExpAttribute& attribute) {
   if (auto* output = dynamic_cast<TOutput*>(&attribute)) return FOutputs->EditOutput(*output);
   if (auto* file = dynamic_cast<TExperimentFile*>(&attribute)) return EditDataFile(this, *file);
-  NotAvailable("The attribute dialogs");
+  // Variables open their own dialog (the variable dialog of the host).
   return mrCancel;
 }
 
@@ -1025,7 +1024,7 @@ int TVORKForm::EditScript(TScript& script) {
   switch (OpenCommandDialog(this, *Pexperiment, script.GetScriptType(), &script)) {
   case TDialogOutcome::Ok: ExperimentChanged(true); return mrOk;
   case TDialogOutcome::Cancelled: return mrCancel;
-  case TDialogOutcome::NoDialog: NotAvailable("The dialog of this command"); return mrCancel;
+  case TDialogOutcome::NoDialog: return mrCancel; // the blank line, and parts edited through their head
   }
   return mrCancel;
 }
@@ -1157,19 +1156,8 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
   QMenu menu(this);
   menu.setObjectName("AttributePopup");
   if (auto* list = dynamic_cast<TExpAttList*>(node->Data())) {
-    auto* data = dynamic_cast<TDataList*>(list);
-    menu.addAction("Add", this, [this, data] {
-      Guarded([&] {
-        if (data) data->AddOne();
-        else NotAvailable("Adding outputs and data files");
-      });
-    });
-    menu.addAction("Add Many", this, [this, data] {
-      Guarded([&] {
-        if (data) data->AddMany();
-        else NotAvailable("Adding outputs and data files");
-      });
-    });
+    menu.addAction("Add", this, [this, list] { Guarded([&] { AddToList(list, false); }); });
+    menu.addAction("Add Many", this, [this, list] { Guarded([&] { AddToList(list, true); }); });
     menu.addAction("Clear", this, [this, list] {
       list->RemoveAll(true);
       ExperimentChanged(true);
@@ -1196,8 +1184,9 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
       menu.addAction("Plot", this, [this, att] { PlotAttribute(att); })->setEnabled(!running);
     if (type == DATASINGLE || type == DATAARRAY)
       menu.addAction("Show Current Value", this, [this, att] { ShowCurrentValue(dynamic_cast<TData*>(att)); });
-    if (type != OUTPUT) menu.addAction("Output To File", this, [this] { CommandEntry("OutputToFile"); });
-    if (type == MULTIEXPFILE) menu.addAction("Create New File", this, [this] { CommandEntry("CreateNewFile"); });
+    if (type != OUTPUT) menu.addAction("Output To File", this, [this, att] { Guarded([&] { FileCommandFor(att, false); }); });
+    if (type == MULTIEXPFILE)
+      menu.addAction("Create New File", this, [this, att] { Guarded([&] { FileCommandFor(att, true); }); });
   }
   menu.exec(QCursor::pos());
 }

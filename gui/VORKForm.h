@@ -34,6 +34,8 @@ class TTreeNode;
 class TData;
 class TDeadOutputList;
 class TExpAttribute;
+class TExpAttList;
+class TDevice;
 } // namespace vork
 
 namespace vork::gui {
@@ -97,7 +99,8 @@ public:
   void SaveAsClick();
   void StartClick();
   void StopClick();
-  void CommandEntry(const std::string& key, bool fromInsert = false);
+  // device: the device chosen in the device panel for a device command, or null.
+  void CommandEntry(const std::string& key, bool fromInsert = false, TDevice* device = nullptr);
   void AddAttributeClick(int list, const char* noun);
   void PreferencesClick();
   void FloatClick();
@@ -187,6 +190,10 @@ private:
   void ShowAttributePopup(TTreeNode* node);
   // The attribute pop-up's "Plot": the Plot dialog with the variable or output preselected.
   void PlotAttribute(TExpAttribute* attribute);
+  // "Add" (or "Add Many") of an attribute list; the Output To File or Create New File
+  // command for the attribute chosen in the attribute view.
+  void AddToList(TExpAttList* list, bool many);
+  void FileCommandFor(TExpAttribute* attribute, bool newFile);
   void ShowEditorPopup(QPoint globalPos);
   void AddCommandItems(QMenu* menu, const std::vector<TMenuEntry>& entries, bool fromInsert);
   int EditBlock(TBlock& block);

@@ -70,7 +70,7 @@ void TReadPresenter::Fill(TBlock* block) {
     if (v->DataType == eatINTEGER) PointsBox.AddItem(v->Name, v);
 }
 
-bool TReadPresenter::BeginAdd(TExperiment& experiment, TReadView* view) {
+bool TReadPresenter::BeginAdd(TExperiment& experiment, TReadView* view, TDevice* preselected) {
   FExperiment = &experiment;
   TBlock* block = experiment.SelectedBlock();
   if (!block) {
@@ -83,7 +83,8 @@ bool TReadPresenter::BeginAdd(TExperiment& experiment, TReadView* view) {
   }
   Pscript = nullptr;
   Fill(block);
-  DeviceBox.Select(0);
+  const int at = preselected ? DeviceBox.IndexOfObject(preselected) : -1;
+  DeviceBox.Select(at >= 0 ? at : 0);
   DoCleanString = false;
   WSDelimiter = true;
   Response.SetSingleDefaults();
@@ -99,8 +100,8 @@ bool TReadPresenter::BeginAdd(TExperiment& experiment, TReadView* view) {
   return true;
 }
 
-int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view) {
-  return BeginAdd(experiment, view) ? Show(view) : mrNone;
+int TReadPresenter::ExecuteAdd(TExperiment& experiment, TReadView* view, TDevice* preselected) {
+  return BeginAdd(experiment, view, preselected) ? Show(view) : mrNone;
 }
 
 void TReadPresenter::EndAdd() {

@@ -17,6 +17,7 @@ namespace vork {
 class TBlock;
 class TData;
 class TDataSingle;
+class TDevice;
 class TExperiment;
 class TReadPresenter;
 class TReadScript;
@@ -72,13 +73,14 @@ public:
 
   // Opens the dialog to add a Read to the current block: mrNone when it does not open (no
   // block, no devices), else mrOk or mrCancel.
-  int ExecuteAdd(TExperiment& experiment, TReadView* view);
+  // preselected: the device chosen in the device panel, or null for the first.
+  int ExecuteAdd(TExperiment& experiment, TReadView* view, TDevice* preselected = nullptr);
   int ExecuteEdit(TReadScript& script, TReadView* view);
   // The same in steps, for a dialog that holds this one as a page: BeginAdd fills it for a new
   // command of the current block (false, after the message, when it cannot open), CheckOk runs
   // OK's checks, CommitOk makes the command, EndAdd lets go of the view and of variables made
   // and not used.
-  bool BeginAdd(TExperiment& experiment, TReadView* view);
+  bool BeginAdd(TExperiment& experiment, TReadView* view, TDevice* preselected = nullptr);
   bool CheckOk();
   void CommitOk();
   void EndAdd();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,41 @@ TEST_F(SweepExampleTest, OverSerialPseudoTerminals) {
   // The source saw every set-point.
   const std::vector<std::string> expected{"VSET 0.000", "VSET 1.000", "VSET 2.000", "VSET 3.000", "VSET 4.000"};
   EXPECT_EQ(server.Instrument("ASRL1::INSTR")->Messages(), expected);
+}
+
+// The demo's measurement: the data file holds the header and every point, whole, with the
+// current a diode passes at each set voltage, and the graph's points are saved.
+TEST_F(SweepExampleTest, DiodeSweepWritesEveryPointToItsDataFile) {
+  const fs::path experiment = Dir / "diode-sweep.vke";
+  ASSERT_EQ(Run(VORK_MAKE_EXAMPLE_PATH, {"--diode", experiment.string()}).Status, 0);
+  const fs::path ini = Dir / "MBX488.INI";
+  std::ofstream(ini) << "[CONFIG]\nBACKEND=EMULATED\nNI=0\nSIMFILE=" << Example("sweep.yaml")
+                     << "\n[GPIB0]\nTIMEOUT=2000\n";
+  fs::create_directories(Dir / "outputs");
+  const TResult r = Run(VORK_RUN_PATH, {"--outputs", (Dir / "outputs").string(), experiment.string()},
+                        {{"MBX488_INI", ini.string()}, {"MBX488_LOCKDIR", Dir.string()}});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+
+  // The file sits beside the experiment, one CR LF line per write.
+  const std::string text = ReadAll(Dir / "diode-sweep.csv");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 18u) << text;
+  EXPECT_EQ(lines[0], "set V,current A,diode V");
+  double previous = -1;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    double set = 0, current = 0, diode = 0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf,%lf,%lf", &set, &current, &diode), 3) << lines[i];
+    const double volts = 0.125 * static_cast<double>(i - 1);
+    EXPECT_NEAR(set, volts, 1e-4) << lines[i];
+    EXPECT_NEAR(diode, volts, 1e-4) << lines[i];
+    EXPECT_NEAR(current, 1e-12 * std::expm1(volts / (3.6 * 0.025852)), 1e-3 * current + 1e-15) << lines[i];
+    EXPECT_GT(current, previous) << lines[i];
+    previous = current;
+  }
+  EXPECT_GT(previous, 1e-3); // at 2 V the diode passes milliamperes
+  EXPECT_TRUE(fs::exists(Dir / "outputs" / "DiodeCurve.txt")) << r.Err;
 }
 
 TEST_F(SweepExampleTest, CommittedExamplesAreWhatTheGeneratorWrites) {
