@@ -209,10 +209,6 @@ void TVORKForm::Guarded(const std::function<void()>& action) {
   }
 }
 
-void TVORKForm::NotAvailable(const QString& feature) {
-  UI().Message(FromQ(feature + QStringLiteral(" is not available in this version of VORK yet.")));
-}
-
 void TVORKForm::BuildActions() {
   QStyle* st = style();
   auto on = [this](QAction* a, std::function<void()> f) {
@@ -283,10 +279,8 @@ void TVORKForm::BuildActions() {
   const char* codes[] = {"+D", "-D", "Scn", "Int", "OD", "OC", "SC"};
   for (int i = 0; i < 7; ++i) {
     a = MakeAction(device[i][0], device[i][1], device[i][1]);
-    a->setIcon(TextIcon(codes[i], QColor(90, 90, 90))); // the device panel wires the file and list items
+    a->setIcon(TextIcon(codes[i], QColor(90, 90, 90))); // the device panel wires every one of them
   }
-  on(Action("DevScan"), [this] { NotAvailable("The device scan"); });
-  on(Action("DevInteract"), [this] { NotAvailable("The interactive device window"); });
 }
 
 void TVORKForm::BuildMenus() {

@@ -153,8 +153,6 @@ public:
   TDeadOutputList* DeadOutputs() override;
   void BringOutputsToFront() override;
 
-  // A feature later versions of this program add: says so.
-  void NotAvailable(const QString& feature);
   void RefreshButtons();
 
 protected:
