@@ -184,7 +184,7 @@ TTableForm::~TTableForm() {
 
 void TTableForm::BuildMenus(TOutputWindowHost* host) {
   QWidget* w = FWindow.get();
-  FMenus = new TOutputWindowMenus(w, *this, host, "&Output Help");
+  FMenus = new TOutputWindowMenus(w, *this, host, "Table Help", 31);
   FMenus->Import = [this](const TTransferData& data) { ImportTransferData(data); };
   QMenu* output = FMenus->OutputMenu();
   QMenu* type = output->addMenu(QStringLiteral("Save As &Type"));
@@ -199,7 +199,10 @@ void TTableForm::BuildMenus(TOutputWindowHost* host) {
   QAction* copy = Item(edit, "Select Data To Copy", w, [this] { CopyClick(); });
   QAction* paste = Item(edit, "Copy From Clipboard", w, [this] { PasteClick(); });
   Item(edit, "C&lear", w, [this] { ClearClick(); });
-  QMenu* table = FMenus->Bar()->addMenu(QStringLiteral("Table"));
+  // The Table menu goes before the shared Help menu, the bar's last.
+  QMenuBar* bar = FMenus->Bar();
+  auto* table = new QMenu(QStringLiteral("Table"), bar);
+  bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().back(), table);
   Item(table, "Labels", w, [this] { LabelsClick(); });
   FAutoScroll = table->addAction(QStringLiteral("Auto Scroll"));
   FAutoScroll->setObjectName(QStringLiteral("AutoScrollAction"));
@@ -207,14 +210,14 @@ void TTableForm::BuildMenus(TOutputWindowHost* host) {
   FAutoScroll->setChecked(AutoScroll);
   FAutoScroll->setToolTip(QStringLiteral("Disable Active Scrolling"));
   QObject::connect(FAutoScroll, &QAction::triggered, w, [this](bool on) { SetAutoScrollSetting(on); });
-  QMenu* help = FMenus->Bar()->addMenu(QStringLiteral("Help"));
-  QObject::connect(help->addAction(QStringLiteral("Table Help")), &QAction::triggered, w,
-                   [w] { THelpWindow::ShowTopic(w, 31); });
 
   copy->setObjectName(QStringLiteral("CopyAction"));
   paste->setObjectName(QStringLiteral("PasteAction"));
   print->setObjectName(QStringLiteral("PrintAction"));
   for (QAction* a : {paste, copy, FAutoScroll, print}) FTools->addAction(a);
+  QAction* help = FTools->addAction(QStringLiteral("Help"));
+  help->setObjectName(QStringLiteral("HelpAction"));
+  QObject::connect(help, &QAction::triggered, w, [w] { THelpWindow::ShowTopic(w, 31); });
   // Paste is offered when the clipboard holds text.
   QObject::connect(output, &QMenu::aboutToShow, w, [paste] { paste->setEnabled(!QApplication::clipboard()->text().isEmpty()); });
 }
