@@ -227,7 +227,7 @@ public:
 };
 
 TEST(ClipboardSequenceTest, EditSequencesKeepEveryStructureWholeAndEveryReferenceResolved) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "clipboard-sequence";
+  const std::filesystem::path folder = std::filesystem::path(test::ProcessTemp("clipboard-sequence"));
   for (unsigned seed = 1; seed <= 24; ++seed) {
     TSequence run(seed);
     std::vector<std::string> steps;

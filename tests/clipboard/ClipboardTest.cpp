@@ -57,7 +57,7 @@ TEST_P(ClipboardKindTest, PastedCommandsMatchTheCopiedOneInTheirBlockElsewhereAn
 
   // Saved, read back and saved again: the same bytes, and the same commands.
   // The file name is written as the experiment's name: the same name in two folders.
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "clipboard-roundtrip";
+  const std::filesystem::path folder = std::filesystem::path(test::ProcessTemp("clipboard-roundtrip"));
   std::filesystem::create_directories(folder / "again");
   const std::string first = (folder / "experiment.vke").string();
   const std::string second = (folder / "again" / "experiment.vke").string();

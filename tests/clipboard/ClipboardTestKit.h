@@ -52,6 +52,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace vork::test {
 
@@ -62,14 +63,21 @@ inline std::string FileBytes(const std::string& path) {
 
 // The bytes of a command's record written alone (object ids are then numbered alike for two
 // commands that name the same items in the same order).
+// A path of this test process's own: CTest runs the cases as parallel processes.
+inline std::string ProcessTemp(const std::string& name) {
+  return ::testing::TempDir() + "/" + name + "-" + std::to_string(::getpid());
+}
+
 inline std::string RecordBytes(TScript& script) {
-  const std::string path = ::testing::TempDir() + "/clipboard-record.bin";
+  const std::string path = ProcessTemp("clipboard-record.bin");
   {
     TWriteFile writer(path);
     script.WriteScript(writer);
     writer.Commit();
   }
-  return FileBytes(path);
+  std::string bytes = FileBytes(path);
+  std::filesystem::remove(path);
+  return bytes;
 }
 
 class ClipboardFixture;
