@@ -70,7 +70,7 @@ public:
   void HideOutput() override;
   void BringToFront();
   void RunFinished() override;
-  std::unique_ptr<TOutputForm> CopyForOutput();
+  std::unique_ptr<TOutputForm> CopyForOutput() override;
 
   QWidget* Window() const { return FWindow.get(); }
   QTableView* GridView() const { return FGrid; }

@@ -28,11 +28,11 @@ public:
   void WriteToExperiment(TWriteFile& writer) override;
   void ReadFromExperiment(TReadFile& reader) override;
   // The body of an output file: the table record with values, every data set plain.
-  void WriteToOutputFile(TWriteFile& writer);
-  void ReadFromOutputFile(TReadFile& reader);
+  void WriteToOutputFile(TWriteFile& writer) override;
+  void ReadFromOutputFile(TReadFile& reader) override;
   // The live window that takes this one's place when it goes offline: data sets, values,
   // title and settings.
-  std::unique_ptr<TOutputForm> CopyForOutput();
+  std::unique_ptr<TOutputForm> CopyForOutput() override;
   // The data set of the command's channel gets its (X, Y); a channel without a data set
   // (a channel variable gone negative or too large) is left alone.
   void PlotValue(TPlotScript& script) override;
