@@ -1,5 +1,6 @@
 #include "matlab/MatFile.h"
 
+#include <algorithm>
 #include <matio.h>
 
 #include <cerrno>
@@ -135,6 +136,46 @@ bool LastElementCut(const std::string& fileName) {
   return cut;
 }
 
+// In a version 5 file matio sizes the parts of a matrix (flags, dimensions, name, values)
+// from their tags before reading them: a junk dimensions tag makes it allocate gigabytes.
+// Each part of a top-level, uncompressed matrix must fit within its matrix. A matrix cut
+// short by the end of the file is left to the reading, which gives no data for it.
+bool MatrixPartsFit(int fd, std::uint64_t size, bool swapped) {
+  std::uint64_t at = 128;
+  std::uint8_t tag[8];
+  auto read = [&](std::uint64_t where, std::uint32_t& type, std::uint32_t& bytes) {
+    if (::pread(fd, tag, 8, static_cast<off_t>(where)) != 8) return false;
+    std::memcpy(&type, tag, 4);
+    std::memcpy(&bytes, tag + 4, 4);
+    if (swapped) {
+      type = __builtin_bswap32(type);
+      bytes = __builtin_bswap32(bytes);
+    }
+    return true;
+  };
+  std::uint32_t type = 0, bytes = 0;
+  while (at + 8 <= size && read(at, type, bytes)) {
+    const std::uint64_t end = at + 8 + std::uint64_t{bytes};
+    if (type == MAT_T_MATRIX) {
+      const std::uint64_t limit = std::min(end, size);
+      std::uint64_t part = at + 8;
+      std::uint32_t partType = 0, partBytes = 0;
+      while (part + 8 <= limit && read(part, partType, partBytes)) {
+        // A small element keeps its length in the upper half of the type word and its
+        // bytes in the tag itself.
+        if (partType >> 16) {
+          part += 8;
+          continue;
+        }
+        if (part + 8 + std::uint64_t{partBytes} > end) return false;
+        part += 8 + ((std::uint64_t{partBytes} + 7) & ~std::uint64_t{7});
+      }
+    }
+    at = type == MAT_T_MATRIX ? ((end + 7) & ~std::uint64_t{7}) : end;
+  }
+  return true;
+}
+
 // Whatever does not carry a version 5 or 7.3 header, matio takes for a version 4 file and
 // allocates and clears the sizes its matrix headers claim: a few bytes of junk cost
 // gigabytes and seconds. Such a file is accepted only when each of its matrices (a header of
@@ -150,7 +191,7 @@ bool PlausibleMatFile(const std::string& fileName) {
     if (size >= 128 && ::pread(fd, header, 128, 0) == 128 &&
         ((header[126] == 'I' && header[127] == 'M') || (header[126] == 'M' && header[127] == 'I'))) {
       const unsigned version = header[126] == 'I' ? (header[124] | header[125] << 8) : (header[125] | header[124] << 8);
-      ok = version == 0x0100 || version == 0x0200;
+      ok = version == 0x0200 || (version == 0x0100 && MatrixPartsFit(fd, size, header[126] == 'M'));
     }
     if (!ok) {
       std::uint64_t at = 0;
