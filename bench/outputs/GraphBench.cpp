@@ -8,7 +8,7 @@
 
 #include "GraphForm.h"
 #include "GraphPlotter.h"
-#include "QtMainThread.h"
+#include "LiveOutputBench.h"
 #include "base/UserInterface.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
@@ -35,39 +35,11 @@
 namespace {
 
 using namespace vork;
-using TClock = std::chrono::steady_clock;
+using namespace vork::bench;
 
 constexpr int kSeries = 4;
 constexpr int kPoints = 1000000;
 constexpr int kArraySize = 1000;
-
-class TSilentUI : public TUserInterface {
-public:
-  void Message(const std::string&) override {}
-  void Warning(const std::string&, const std::string&) override {}
-  bool YesNo(const std::string&, const std::string&) override { return true; }
-  TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Yes; }
-};
-
-class TBenchHost : public TExperimentHost {
-public:
-  TBenchHost() : TExperimentHost(User, Main) {}
-  TSilentUI User;
-  gui::TQtMainThread Main;
-};
-
-// The longest single piece of GUI-thread work: one plot or one repaint.
-double GLongest = 0;
-
-template <class Base>
-class TTimed : public Base {
-public:
-  void PlotValue(TPlotScript& script) override {
-    const auto start = TClock::now();
-    Base::PlotValue(script);
-    GLongest = std::max(GLongest, std::chrono::duration<double>(TClock::now() - start).count());
-  }
-};
 
 enum class TInto { Nothing, Model, Window };
 

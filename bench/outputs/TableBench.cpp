@@ -7,7 +7,7 @@
 // events by one plot or one grid update, the grid rows the view holds at the end, and the
 // memory the model holds per point.
 
-#include "QtMainThread.h"
+#include "LiveOutputBench.h"
 #include "TableForm.h"
 #include "base/UserInterface.h"
 #include "experiment/Block.h"
@@ -35,37 +35,10 @@
 namespace {
 
 using namespace vork;
-using TClock = std::chrono::steady_clock;
+using namespace vork::bench;
 
 constexpr int kChannels = 4;
 constexpr int kPasses = 250000; // × 4 channels = 1,000,000 points
-
-class TSilentUI : public TUserInterface {
-public:
-  void Message(const std::string&) override {}
-  void Warning(const std::string&, const std::string&) override {}
-  bool YesNo(const std::string&, const std::string&) override { return true; }
-  TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Yes; }
-};
-
-class TBenchHost : public TExperimentHost {
-public:
-  TBenchHost() : TExperimentHost(User, Main) {}
-  TSilentUI User;
-  gui::TQtMainThread Main;
-};
-
-double GLongest = 0;
-
-template <class Base>
-class TTimed : public Base {
-public:
-  void PlotValue(TPlotScript& script) override {
-    const auto start = TClock::now();
-    Base::PlotValue(script);
-    GLongest = std::max(GLongest, std::chrono::duration<double>(TClock::now() - start).count());
-  }
-};
 
 enum class TInto { Nothing, Model, Window };
 
