@@ -1,6 +1,6 @@
 #include "DataFileForms.h"
 
-#include "HelpWindow.h"
+#include "DialogButtons.h"
 #include "QtText.h"
 #include "datafiles/ExperimentFile.h"
 #include "experiment/ExpAttribute.h"
@@ -24,39 +24,6 @@ namespace vork::gui {
 
 namespace {
 
-QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& add, int helpTopic) {
-  ok = new QPushButton(QStringLiteral("OK"), dialog);
-  ok->setObjectName(QStringLiteral("OK"));
-  ok->setDefault(true);
-  add = new QPushButton(QStringLiteral("Add"), dialog);
-  add->setObjectName(QStringLiteral("Add"));
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  auto* help = new QPushButton(QStringLiteral("Help"), dialog);
-  help->setObjectName(QStringLiteral("Help"));
-  BindHelp(dialog, help, helpTopic);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(add);
-  row->addWidget(cancel);
-  row->addWidget(help);
-  return row;
-}
-
-QCheckBox* Check(QWidget* parent, const char* caption, const char* name) {
-  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
-}
-
 template <class Form>
 Form* DialogOf(QWidget* parent, const char* name) {
   if (auto* existing = parent->findChild<Form*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return existing;
@@ -71,12 +38,12 @@ Form* DialogOf(QWidget* parent, const char* name) {
 
 TSingleExpFileForm::TSingleExpFileForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SingleExpFileForm"));
-  FFileName = Edit(this, "FileName");
+  FFileName = NamedEdit(this, "FileName");
   auto* browse = new QPushButton(QStringLiteral("..."), this);
   browse->setObjectName(QStringLiteral("Browse"));
-  FOverwrite = Check(this, "Overwrite file if exists?", "OverwriteCheck");
-  FClose = Check(this, "Close file between writes?", "CloseCheck");
-  FWriteName = Check(this, "Write filename at start?", "WriteFileNameCheck");
+  FOverwrite = NamedCheck(this, "Overwrite file if exists?", "OverwriteCheck");
+  FClose = NamedCheck(this, "Close file between writes?", "CloseCheck");
+  FWriteName = NamedCheck(this, "Write filename at start?", "WriteFileNameCheck");
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Filename"), this), 0, 0);
   grid->addWidget(FFileName, 0, 1);
@@ -86,7 +53,7 @@ TSingleExpFileForm::TSingleExpFileForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(FOverwrite);
   layout->addWidget(FClose);
   layout->addWidget(FWriteName);
-  layout->addLayout(Buttons(this, FOk, FAdd, 73));
+  layout->addLayout(DialogButtonRow(this, FOk, &FAdd, 73));
   resize(460, sizeHint().height());
 
   connect(FFileName, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -110,16 +77,7 @@ TSingleExpFileForm::TSingleExpFileForm(QWidget* parent) : QDialog(parent) {
     FPresenter->FileName = PathFromQ(name);
     Load();
   });
-  connect(FOk, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->OkClicked();
-    if (FPresenter->ModalResult() != mrNone) accept();
-  });
-  connect(FAdd, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->AddClicked();
-    Load();
-  });
+  ConnectOkAndAdd(this, FOk, FAdd, [this] { return FPresenter; }, [this] { Load(); });
 }
 
 void TSingleExpFileForm::Load() {
@@ -148,14 +106,14 @@ void TSingleExpFileForm::FocusFileName() { FFileName->setFocus(); }
 
 TMultiExpFileForm::TMultiExpFileForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MultiExpFileForm"));
-  FDirectory = Edit(this, "Directory");
+  FDirectory = NamedEdit(this, "Directory");
   auto* browse = new QPushButton(QStringLiteral("..."), this);
   browse->setObjectName(QStringLiteral("Browse"));
-  FBase = Edit(this, "BaseEdit");
-  FExtension = Edit(this, "ExtEdit");
+  FBase = NamedEdit(this, "BaseEdit");
+  FExtension = NamedEdit(this, "ExtEdit");
   FExtension->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{0,3}")), FExtension));
-  FStart = Edit(this, "StartFileNumber");
+  FStart = NamedEdit(this, "StartFileNumber");
   FStart->setValidator(new QIntValidator(0, 99999, FStart));
   auto* actionBox = new QGroupBox(QStringLiteral("If the file exists...."), this);
   auto* actionLayout = new QVBoxLayout(actionBox);
@@ -166,8 +124,8 @@ TMultiExpFileForm::TMultiExpFileForm(QWidget* parent) : QDialog(parent) {
     actions->addButton(FActions[i], i);
     actionLayout->addWidget(FActions[i]);
   }
-  FClose = Check(this, "Close file between writes?", "CloseCheck");
-  FWriteName = Check(this, "Write filename at start?", "WriteFileNameCheck");
+  FClose = NamedCheck(this, "Close file between writes?", "CloseCheck");
+  FWriteName = NamedCheck(this, "Write filename at start?", "WriteFileNameCheck");
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Directory"), this), 0, 0);
   grid->addWidget(FDirectory, 0, 1);
@@ -183,7 +141,7 @@ TMultiExpFileForm::TMultiExpFileForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(actionBox);
   layout->addWidget(FClose);
   layout->addWidget(FWriteName);
-  layout->addLayout(Buttons(this, FOk, FAdd, 74));
+  layout->addLayout(DialogButtonRow(this, FOk, &FAdd, 74));
   resize(460, sizeHint().height());
 
   auto text = [this](QLineEdit* edit, std::string TMultiExpFilePresenter::*field, bool path) {
@@ -211,16 +169,7 @@ TMultiExpFileForm::TMultiExpFileForm(QWidget* parent) : QDialog(parent) {
     FPresenter->Directory = PathFromQ(dir);
     Load();
   });
-  connect(FOk, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->OkClicked();
-    if (FPresenter->ModalResult() != mrNone) accept();
-  });
-  connect(FAdd, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->AddClicked();
-    Load();
-  });
+  ConnectOkAndAdd(this, FOk, FAdd, [this] { return FPresenter; }, [this] { Load(); });
 }
 
 void TMultiExpFileForm::Load() {

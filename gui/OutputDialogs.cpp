@@ -1,6 +1,6 @@
 #include "OutputDialogs.h"
 
-#include "HelpWindow.h"
+#include "DialogButtons.h"
 #include "ConditionPart.h"
 #include "QtText.h"
 
@@ -25,25 +25,6 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable) {
   combo->setEditable(editable);
   combo->setMinimumWidth(editable ? 110 : 160);
   return combo;
-}
-
-// OK (the default button), Cancel and Help on the dialog's topic.
-QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, int helpTopic) {
-  ok = new QPushButton(QStringLiteral("OK"), dialog);
-  ok->setObjectName(QStringLiteral("OK"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  auto* help = new QPushButton(QStringLiteral("Help"), dialog);
-  help->setObjectName(QStringLiteral("Help"));
-  BindHelp(dialog, help, helpTopic);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  row->addWidget(help);
-  return row;
 }
 
 } // namespace
@@ -98,7 +79,7 @@ TPlotScriptForm::TPlotScriptForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(xBox);
-  layout->addLayout(Buttons(this, FOk, 6));
+  layout->addLayout(DialogButtonRow(this, FOk, nullptr, 6));
 
   connect(FOutput, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     if (!FPresenter) return;
@@ -195,15 +176,11 @@ TClearScriptForm::TClearScriptForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(FPrompt);
   layout->addWidget(FOutput);
-  layout->addLayout(Buttons(this, FOk, 67));
+  layout->addLayout(DialogButtonRow(this, FOk, nullptr, 67));
   connect(FOutput, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     if (FPresenter) FPresenter->OutputBox.Select(index);
   });
-  connect(FOk, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->OkClicked();
-    if (FPresenter->ModalResult() != mrNone) accept();
-  });
+  ConnectOk(this, FOk, [this] { return FPresenter; });
 }
 
 void TClearScriptForm::Load() {
@@ -235,8 +212,7 @@ constexpr const char* kKindCaptions[4] = {"Text", "Big Number", "Table", "Graph"
 
 TAddOutputForm::TAddOutputForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AddOutputForm"));
-  FTitle = new QLineEdit(this);
-  FTitle->setObjectName(QStringLiteral("TitleEdit"));
+  FTitle = NamedEdit(this, "TitleEdit");
   auto* kindBox = new QGroupBox(QStringLiteral("Output Type"), this);
   auto* kindLayout = new QVBoxLayout(kindBox);
   auto* kinds = new QButtonGroup(this);
@@ -246,11 +222,8 @@ TAddOutputForm::TAddOutputForm(QWidget* parent) : QDialog(parent) {
     kinds->addButton(FKinds[i], i);
     kindLayout->addWidget(FKinds[i]);
   }
-  FChannels = new QLineEdit(this);
-  FChannels->setObjectName(QStringLiteral("ChannelsEdit"));
+  FChannels = NamedEdit(this, "ChannelsEdit");
   FChannelsLabel = new QLabel(QStringLiteral("Number of Channels"), this);
-  FAdd = new QPushButton(QStringLiteral("Add"), this);
-  FAdd->setObjectName(QStringLiteral("Add"));
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Title"), this), 0, 0);
   grid->addWidget(FTitle, 0, 1);
@@ -259,9 +232,7 @@ TAddOutputForm::TAddOutputForm(QWidget* parent) : QDialog(parent) {
   grid->addWidget(FChannels, 2, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  QHBoxLayout* buttons = Buttons(this, FOk, 17);
-  buttons->insertWidget(1, FAdd);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow(this, FOk, &FAdd, 17));
 
   connect(FTitle, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (FPresenter) FPresenter->Title = FromQ(text);
@@ -274,16 +245,7 @@ TAddOutputForm::TAddOutputForm(QWidget* parent) : QDialog(parent) {
     FPresenter->SetKind(kKindOrder[id]);
     Load();
   });
-  connect(FOk, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->OkClicked();
-    if (FPresenter->ModalResult() != mrNone) accept();
-  });
-  connect(FAdd, &QPushButton::clicked, this, [this] {
-    if (!FPresenter) return;
-    FPresenter->AddClicked();
-    Load();
-  });
+  ConnectOkAndAdd(this, FOk, FAdd, [this] { return FPresenter; }, [this] { Load(); });
 }
 
 void TAddOutputForm::Load() {

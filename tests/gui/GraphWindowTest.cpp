@@ -72,26 +72,7 @@ protected:
   // Chooses an item of the graph window's own menu bar with the mouse.
   bool ChooseWindowItem(const QStringList& path) {
     QMenuBar* bar = Window()->Window()->findChild<QMenuBar*>(QStringLiteral("OutputMenuBar"));
-    if (!bar) return false;
-    for (QAction* a : bar->actions())
-      if (Plain(a->text()) == path.front() && a->menu()) {
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
-        QMenu* menu = a->menu();
-        if (!WaitUntil([&] { return menu->isVisible(); }, 5000)) return false;
-        for (int i = 1; i < path.size(); ++i) {
-          QAction* item = MenuItem(menu, path[i]);
-          if (!item || !item->isEnabled()) {
-            menu->close();
-            return false;
-          }
-          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-          if (!item->menu()) return true;
-          menu = item->menu();
-          if (!WaitUntil([&] { return menu->isVisible(); }, 5000)) return false;
-        }
-        return false;
-      }
-    return false;
+    return bar && ChooseMenuItem(bar, path);
   }
   QPoint Pixel(double x, double y) {
     QCustomPlot* plot = Window()->Plot();

@@ -45,9 +45,8 @@ inline bool ClickToolButton(QWidget* window, const QString& name) {
   return true;
 }
 
-// Opens a menu of the menu bar with the mouse and returns it once it shows.
-inline QMenu* OpenMenu(QMainWindow* window, const QString& title) {
-  QMenuBar* bar = window->menuBar();
+// Opens a menu of a menu bar with the mouse and returns it once it shows.
+inline QMenu* OpenMenu(QMenuBar* bar, const QString& title) {
   for (QAction* a : bar->actions())
     if (Plain(a->text()) == title && a->menu()) {
       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
@@ -56,6 +55,7 @@ inline QMenu* OpenMenu(QMainWindow* window, const QString& title) {
     }
   return nullptr;
 }
+inline QMenu* OpenMenu(QMainWindow* window, const QString& title) { return OpenMenu(window->menuBar(), title); }
 
 // The item of an open menu as the user reads it.
 inline QAction* MenuItem(QMenu* menu, const QString& text) {
@@ -67,8 +67,8 @@ inline QAction* MenuItem(QMenu* menu, const QString& text) {
 // Chooses an item by the path of captions the user follows ("File", "Save As") with the
 // mouse; false when an item on the way is missing, hidden or disabled. A command that
 // opens a modal dialog runs it inside this call (answer it from WhenModal).
-inline bool ChooseMenuItem(QMainWindow* window, const QStringList& path) {
-  QMenu* menu = OpenMenu(window, path.front());
+inline bool ChooseMenuItem(QMenuBar* bar, const QStringList& path) {
+  QMenu* menu = OpenMenu(bar, path.front());
   if (!menu) return false;
   for (int i = 1; i < path.size(); ++i) {
     QAction* item = MenuItem(menu, path[i]);
@@ -88,6 +88,14 @@ inline bool ChooseMenuItem(QMainWindow* window, const QStringList& path) {
   }
   menu->close();
   return false;
+}
+inline bool ChooseMenuItem(QMainWindow* window, const QStringList& path) {
+  return ChooseMenuItem(window->menuBar(), path);
+}
+// The same in a tool window that carries its own menu bar.
+inline bool ChooseWindowMenuItem(QWidget* window, const QStringList& path) {
+  auto* bar = window->findChild<QMenuBar*>();
+  return bar && ChooseMenuItem(bar, path);
 }
 
 // Acts on the next modal dialog of type Dlg from inside its event loop (a timer looks for

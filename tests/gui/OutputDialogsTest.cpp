@@ -40,31 +40,6 @@
 namespace vork::test {
 namespace {
 
-// Opens a menu of a window's own menu bar and chooses an item along path, with the mouse.
-bool ChooseWindowMenuItem(QWidget* window, const QStringList& path) {
-  auto* bar = window->findChild<QMenuBar*>();
-  if (!bar) return false;
-  QMenu* menu = nullptr;
-  for (QAction* a : bar->actions())
-    if (Plain(a->text()) == path.front() && a->menu()) {
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
-      if (!WaitUntil([&] { return a->menu()->isVisible(); }, 5000)) return false;
-      menu = a->menu();
-    }
-  for (int i = 1; menu && i < path.size(); ++i) {
-    QAction* item = MenuItem(menu, path[i]);
-    if (!item || !item->isVisible() || !item->isEnabled()) {
-      menu->close();
-      return false;
-    }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    if (!item->menu()) return true;
-    if (!WaitUntil([&] { return item->menu()->isVisible(); }, 5000)) return false;
-    menu = item->menu();
-  }
-  return false;
-}
-
 // A radio button takes clicks on its circle and caption only, not across its whole width.
 void ClickRadio(QWidget* dialog, const char* name) {
   auto* button = dialog->findChild<QRadioButton*>(name);

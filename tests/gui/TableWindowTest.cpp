@@ -107,27 +107,8 @@ protected:
   }
   // Chooses an item of the table window's menu bar with the mouse.
   bool ChooseWindowItem(const QStringList& path) {
-    QMenuBar* bar = TableForm()->Menus()->Bar();
     TableForm()->Window()->activateWindow();
-    for (QAction* a : bar->actions()) {
-      if (Plain(a->text()) != path.front() || !a->menu()) continue;
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
-      QMenu* menu = a->menu();
-      if (!WaitUntil([&] { return menu->isVisible(); }, 5000)) return false;
-      for (int i = 1; i < path.size(); ++i) {
-        QAction* item = MenuItem(menu, path[i]);
-        if (!item || !item->isEnabled()) {
-          menu->close();
-          return false;
-        }
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        if (!item->menu()) return true;
-        menu = item->menu();
-        if (!WaitUntil([&] { return menu->isVisible(); }, 5000)) return false;
-      }
-      menu->close();
-    }
-    return false;
+    return ChooseMenuItem(TableForm()->Menus()->Bar(), path);
   }
   // The newest data row that the grid shows at its bottom, counted from 1.
   int BottomRow() {
