@@ -160,11 +160,20 @@ std::string TMBXGPIB::GetName() const {
   return "MBX GPIB-Device Address: " + std::to_string(ADeviceAddress);
 }
 
-std::string TMBXGPIB::GetTalkCommand() const { return "UNT UNL MLA TALK " + std::to_string(ADeviceAddress); }
+std::string TMBXGPIB::GetTalkCommand() const { return "UNT UNL MLA TALK " + AddressTokens(); }
+
+// Stored addresses of 100 and more are primary x 100 + secondary, but the transmit language
+// takes numbers up to 30 only: a secondary goes after SEC (LISTEN 5 SEC 12), or gpiblink
+// refuses the whole text as a bad address and the device can never be talked to.
+std::string TMBXGPIB::AddressTokens() const {
+  if (ADeviceAddress < 100)
+    return std::to_string(ADeviceAddress);
+  return std::to_string(ADeviceAddress / 100) + " SEC " + std::to_string(ADeviceAddress % 100);
+}
 
 std::string TMBXGPIB::MakeSendBuffer(const std::string& text, int term1, int term2, bool endWithEOI) {
   std::lock_guard lock(AChannelLock);
-  std::string out = "UNT UNL MTA LISTEN " + std::to_string(ADeviceAddress) + " DATA";
+  std::string out = "UNT UNL MTA LISTEN " + AddressTokens() + " DATA";
   const bool eoi = AEOI && endWithEOI;
   AOutputEOS1 = term1 > 0 ? term1 : 0;
   AOutputEOS2 = term1 > 0 && term2 > 0 ? term2 : 0;
@@ -208,7 +217,7 @@ void TMBXGPIB::DoSendBinary(const std::string& bytes, TTraceLines* log) {
   {
     TBoardSession session(*this);
     ieee488_settimeout(SendLimitMs(ATimeOut));
-    const std::string listen = "UNT UNL MTA LISTEN " + std::to_string(ADeviceAddress);
+    const std::string listen = "UNT UNL MTA LISTEN " + AddressTokens();
     int status = 0;
     ieee488_transmit(listen.c_str(), 0xFFFF, &status);
     ieee488_tarray(bytes.data(), static_cast<int>(bytes.size()), AEOI, &AStatus);
@@ -237,7 +246,7 @@ bool TMBXGPIB::DoRead(std::string& buffer, int count, int, int& bytesRead, TTrac
     for (;;) {
       if (address) {
         const std::string talk =
-            (log ? "UNT UNL MLA TALK " : "MLA TALK ") + std::to_string(ADeviceAddress);
+            (log ? "UNT UNL MLA TALK " : "MLA TALK ") + AddressTokens();
         int status = 0;
         ieee488_settimeout(SendLimitMs(ATimeOut));
         ieee488_transmit(talk.c_str(), 0xFFFF, &status);

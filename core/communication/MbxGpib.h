@@ -50,6 +50,8 @@ protected:
 
 private:
   class TBoardSession;
+  // The device's address as transmit-language tokens ("5", or "5 SEC 12" for 512).
+  std::string AddressTokens() const;
   // The output EOS the last MakeSendBuffer asked for; applied by the next send.
   int AOutputEOS1 = 0;
   int AOutputEOS2 = 0;

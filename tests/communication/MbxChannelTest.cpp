@@ -103,6 +103,22 @@ TEST_F(MbxChannelTest, QueryRoundTrip) {
                               "rarray(response, 256)", " Status is 0x0020"}));
 }
 
+TEST_F(MbxChannelTest, ASecondaryAddressGoesAfterSec) {
+  // 512 is primary 5, secondary 12; the transmit language takes no number above 30.
+  auto meter = Channel(512);
+  EXPECT_EQ(meter->GetTalkCommand(), "UNT UNL MLA TALK 5 SEC 12");
+  TTraceLines log;
+  meter->SendStringLogged(meter->MakeSendBuffer("*IDN?", '\n', 0, true), true, log);
+  std::string reply;
+  int n = 0;
+  EXPECT_FALSE(meter->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "VORK,LF,1\n");
+  EXPECT_EQ(log, (TTraceLines{"transmit(UNT UNL MTA LISTEN 5 SEC 12 DATA '*IDN?' EOI END)", "Status is 0x0000"}));
+  meter->SendBinary("*IDN?\n");
+  EXPECT_FALSE(meter->Read(reply, 256, '\n', n));
+  EXPECT_EQ(reply, "VORK,LF,1\n");
+}
+
 TEST_F(MbxChannelTest, QuoteInTheTextReachesTheInstrumentAsData) {
   auto meter = Channel(5);
   EXPECT_EQ(Query(*meter, "A'B IFC"), "QUOTED\n");
