@@ -16,6 +16,17 @@ bool IsPseudoTerminal(int fd) {
 }
 } // namespace
 
+unsigned SerialParityFlags(int parity) {
+  // With CMSPAR the parity bit is fixed: PARODD makes it 1 (mark), without it 0 (space).
+  switch (parity) {
+  case 1: return PARENB | PARODD;
+  case 2: return PARENB;
+  case 3: return PARENB | CMSPAR;
+  case 4: return PARENB | CMSPAR | PARODD;
+  default: return 0;
+  }
+}
+
 bool ApplySerialLine(int fd, const TSerialLineSettings& s) {
   struct termios2 t {};
   if (::ioctl(fd, TCGETS2, &t) != 0)
@@ -32,12 +43,7 @@ bool ApplySerialLine(int fd, const TSerialLineSettings& s) {
   t.c_cflag = CS8 | CREAD | CLOCAL | BOTHER;
   if (s.StopBits == 2)
     t.c_cflag |= CSTOPB;
-  switch (s.Parity) {
-  case 1: t.c_cflag |= PARENB | PARODD; break;
-  case 2: t.c_cflag |= PARENB; break;
-  case 3: t.c_cflag |= PARENB | CMSPAR; break;
-  case 4: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-  }
+  t.c_cflag |= SerialParityFlags(s.Parity);
   if (s.RtsCts)
     t.c_cflag |= CRTSCTS;
   t.c_ispeed = static_cast<speed_t>(s.BaudRate);

@@ -14,6 +14,9 @@ struct TSerialLineSettings {
   bool XonXoffOut = false; // we stop on the instrument's XOFF
 };
 
+// The termios c_cflag parity bits (PARENB, PARODD, CMSPAR) of a parity index. Pseudo-terminals
+// drop these bits, so the mapping is checked on its own.
+unsigned SerialParityFlags(int parity);
 // Puts the port in raw 8-bit mode with these settings. False when the port refuses them
 // (the settings read back differ).
 bool ApplySerialLine(int fd, const TSerialLineSettings& settings);

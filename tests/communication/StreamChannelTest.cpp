@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "communication/Rs232.h"
 #include "communication/RunHooks.h"
+#include "communication/SerialLine.h"
 #include "communication/SerialPortTable.h"
 #include "communication/StopSignal.h"
 #include "communication/TcpSocket.h"
@@ -241,6 +242,18 @@ TEST_F(SerialChannelTest, LineSettingsReachThePort) {
   EXPECT_EQ(t.c_cflag & (CSTOPB | CRTSCTS), static_cast<tcflag_t>(CSTOPB | CRTSCTS));
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXOFF));
   EXPECT_NO_THROW(ListMachineSerialPorts());
+}
+
+// What the pseudo-terminal drops, checked on its own: with CMSPAR the parity bit is fixed,
+// PARODD making it 1 (mark) and its absence 0 (space).
+TEST(SerialParityTest, EachIndexGivesItsParityBits) {
+  const std::pair<int, unsigned> cases[] = {{0, 0u},
+                                            {1, PARENB | PARODD},
+                                            {2, PARENB},
+                                            {3, PARENB | CMSPAR},           // space
+                                            {4, PARENB | CMSPAR | PARODD}}; // mark
+  for (auto [index, bits] : cases)
+    EXPECT_EQ(SerialParityFlags(index), bits) << "parity index " << index;
 }
 
 TEST_F(SerialChannelTest, ClearBuffersDropsWaitingBytes) {
