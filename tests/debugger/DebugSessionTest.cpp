@@ -1,10 +1,12 @@
 // The debug session as the window drives it: the timer fires, buttons are pressed, commands
 // are edited from the tree copy. Instrument commands run against the simulated instruments.
 
+#include "EveryCommandExperiment.h"
 #include "HeadlessHost.h"
 #include "Instrument.h"
 #include "InstrumentServer.h"
 #include "TestScript.h"
+#include "communication/SerialPortTable.h"
 #include "datafiles/ExperimentFile.h"
 #include "datafiles/ExperimentFileList.h"
 #include "debugger/DebugSession.h"
@@ -15,17 +17,20 @@
 #include "scripts/BlankScript.h"
 #include "scripts/IncrementScript.h"
 #include "scripts/OutputToFileScript.h"
+#include "scripts/ScriptType.h"
 #include "variables/Data.h"
 #include "variables/DataList.h"
 #include "variables/VarListObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -98,6 +103,26 @@ std::vector<std::string> Texts(const TDebugSession& session) {
   for (const TDebugFormat& line : session.Output()) out.push_back(line.Text);
   return out;
 }
+
+// gpiblink reads its configuration once per process: its emulated board 0 holds the bus
+// instruments of the every-command experiment before the first test runs.
+class TEmulatedBoard : public ::testing::Environment {
+public:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("vork-debug-board-" + std::to_string(::getpid()));
+    fs::create_directories(FDir);
+    std::ofstream(FDir / "instruments.yaml") << test::kEveryCommandInstruments;
+    std::ofstream(FDir / "MBX488.INI") << "[CONFIG]\nBACKEND=EMULATED\nNI=0\nSIMFILE="
+                                       << (FDir / "instruments.yaml").string() << "\n[GPIB0]\nTIMEOUT=2000\n";
+    ::setenv("MBX488_INI", (FDir / "MBX488.INI").c_str(), 1);
+    ::setenv("MBX488_LOCKDIR", FDir.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(FDir); }
+
+private:
+  fs::path FDir;
+};
+[[maybe_unused]] const auto* const kBoard = ::testing::AddGlobalTestEnvironment(new TEmulatedBoard);
 
 // --- the examples against the simulated instruments -----------------------------------------
 
@@ -175,6 +200,111 @@ INSTANTIATE_TEST_SUITE_P(
                       TExampleCase{"sweep-serial.vke", "Start Block", "reading",
                                    {{"volts", "5"}, {"points", "5"}, {"ack", "OK"}, {"reading", "0.0040,4.0000"}}}),
     [](const auto& c) { return std::string(c.param.File[0] == 'f' ? "Flow" : "SerialSweep"); });
+
+// --- every command kind against the simulated laboratory --------------------------------
+
+TEST(DebugEveryCommandTest, StepsThroughTheStartBlockThenRunsToTheEndWithTheInstruments) {
+  const fs::path dir = fs::temp_directory_path() / ("vork-debug-every-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  sim::TInstrumentServer server(sim::TInstrumentSet::FromText(test::kEveryCommandInstruments),
+                                sim::TServerOptions{.AnyFreePort = true});
+  TSerialPortTable::Instance().SetPath(0, server.SerialPath(1));
+  ASSERT_TRUE(test::WriteEveryCommandExperiment(dir.string(), server.TcpPort(test::kEveryCommandSocket)));
+  {
+    TLabHost host;
+    TExperimentFiles files(host);
+    ASSERT_TRUE(files.ReadExperimentFile((dir / "every-command.vke").string()))
+        << ::testing::PrintToString(host.User.Texts());
+    TExperiment& x = files.Experiment();
+    // The experiment really holds every kind there is (the blank line is the editor's).
+    std::set<int> kinds;
+    for (TBlock* block : x.Blocks())
+      for (TScript* s : block->ScriptsInOrder()) kinds.insert(s->GetScriptType());
+    for (int kind = 0; kind < kScriptTypeCount; ++kind)
+      if (kind != BLANK) {
+        EXPECT_TRUE(kinds.count(kind)) << "no command of kind " << kind;
+      }
+
+    TBlock* instruments = x.Blocks()[1];
+    ASSERT_EQ(instruments->BlockName, "Instruments");
+    TTimerView view;
+    TDebugSession session(x, view);
+    ASSERT_TRUE(session.Open());
+    session.ToggleTrace(Variable(x, "reading"));
+
+    // Step by step through the start block: one command per Step, paused before the next.
+    session.Step();
+    ASSERT_NE(session.NextScript(), nullptr);
+    int steps = 0;
+    while (session.RunInProgress() && session.RunBlock() != instruments) {
+      ASSERT_LT(++steps, 100) << "the start block never ended";
+      TScript* next = session.NextScript();
+      const std::size_t before = session.Output().size();
+      session.Step();
+      Settle(session, view, host.Queue);
+      ASSERT_GT(session.Output().size(), before);
+      EXPECT_EQ(session.Output()[before], (TDebugFormat{next->GetText(), kDebugCommandColor, TDebugFormat::fsNONE}));
+      if (session.RunInProgress()) {
+        EXPECT_TRUE(session.PauseDown());
+      }
+    }
+    // 3 + 4 passes of the loops, the If with its branch and the Decision among them.
+    EXPECT_GT(steps, 25);
+    ASSERT_TRUE(session.RunInProgress());
+    EXPECT_EQ(session.RunBlock(), instruments);
+
+    session.Start();
+    Settle(session, view, host.Queue);
+    EXPECT_FALSE(session.RunInProgress());
+    const std::vector<std::string> texts = Texts(session);
+    for (const TDebugFormat& line : session.Output()) EXPECT_NE(line.Color, kDebugErrorColor) << line.Text;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Experiment Finished");
+    // Every command of the two blocks run was written in green but the branch not taken; the
+    // block the Decision did not choose never shows.
+    std::set<std::string> commandLines;
+    for (const TDebugFormat& line : session.Output())
+      if (line.Color == kDebugCommandColor) commandLines.insert(line.Text);
+    for (TBlock* block : x.Blocks())
+      for (TScript* s : block->ScriptsInOrder()) {
+        const bool skipped = block->BlockName == "Never" || s->GetText() == "Increment low by 1";
+        EXPECT_EQ(commandLines.count(s->GetText()), skipped ? 0u : 1u) << s->GetText();
+      }
+    // The stale reply was taken out of the meter before the measurement was read.
+    const auto cleared = std::find(texts.begin(), texts.end(), "Clear Read Buffer: MBX GPIB-Device Address: 7: Meter");
+    ASSERT_NE(cleared, texts.end());
+    EXPECT_EQ(*std::next(cleared), "Cleared 18 bytes from read buffer of MBX GPIB-Device Address: 7: Meter");
+    const std::vector<std::string> blocks{"Start Block", "Instruments"};
+    std::vector<std::string> written;
+    for (const TDebugFormat& line : session.Output())
+      if (line.Color == kDebugBlockColor) written.push_back(line.Text);
+    EXPECT_EQ(written, blocks);
+
+    struct TValueCase {
+      const char* Name;
+      const char* Value;
+    };
+    for (const TValueCase& c : {TValueCase{"x", "7"}, {"n", "3"}, {"m", "4"}, {"high", "1"}, {"low", "0"},
+                                {"label", "x=7"}, {"count", "3"}, {"points", "1.5,2.5,3.5"}, {"reading", "2.5"},
+                                {"status", "65"}, {"ack", "OK"}, {"idn", "VORK,BOX,1"}}) {
+      TData* d = Variable(x, c.Name);
+      ASSERT_NE(d, nullptr) << c.Name;
+      EXPECT_EQ(d->GetValueString(), c.Value) << c.Name;
+    }
+    // The instruments heard the commands; the data files were written and closed by the end.
+    const std::vector<std::string> heard{"VSET 7"};
+    EXPECT_EQ(server.Instrument("ASRL1::INSTR")->Messages(), heard);
+    EXPECT_EQ(ReadAll(dir / "levels.csv"), "3,7\r\n");
+    EXPECT_EQ(ReadAll(dir / "run_0.txt"), "x=7\r\n");
+    ASSERT_FALSE(session.TraceLines().empty());
+    EXPECT_EQ(session.TraceLines().front().rfind("reading New value 2.5: ", 0), 0u) << session.TraceLines().front();
+    session.Close();
+    EXPECT_TRUE(host.User.Texts().empty()) << ::testing::PrintToString(host.User.Texts());
+  }
+  TSerialPortTable::Instance().SetPath(0, "");
+  fs::remove_all(dir);
+}
 
 // --- the state machine on test commands ---------------------------------------------------
 
