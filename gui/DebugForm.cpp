@@ -2,6 +2,7 @@
 
 #include "HelpWindow.h"
 #include "NodeImages.h"
+#include "OutputsMenu.h"
 #include "QtText.h"
 #include "VORKForm.h"
 #include "DevicePanel.h"
@@ -11,6 +12,7 @@
 #include "communication/Communication.h"
 #include "experiment/ExpAttribute.h"
 #include "experiment/Experiment.h"
+#include "outputs/Output.h"
 #include "scripts/Script.h"
 #include "variables/Data.h"
 
@@ -96,9 +98,12 @@ TDebugForm::TDebugForm(TVORKForm& owner, TExperiment& experiment)
   connect(FAttributes, &QTreeWidget::customContextMenuRequested, this, &TDebugForm::AttributePopup);
   connect(FAttributes, &QTreeWidget::itemDoubleClicked, this, [this] {
     Guarded([this] {
-      if (TExpAttribute* a = CurrentAttribute()) FSession.EditAttribute(*a);
+      TExpAttribute* a = CurrentAttribute();
+      if (auto* output = dynamic_cast<TOutput*>(a)) output->Show();
+      else if (a) FSession.EditAttribute(*a);
     });
   });
+  BindHelpToView(FAttributes, 16);
   FDevices->setObjectName("DeviceDebugView");
   FDevices->setHeaderLabels({"Device", "Communication"});
   FDevices->setRootIsDecorated(false);
@@ -165,6 +170,7 @@ void TDebugForm::BuildMenus() {
   help->setObjectName("DebugHelp");
   help->setToolTip("Help");
   connect(help, &QAction::triggered, this, [this] { THelpWindow::ShowTopic(this, 28); });
+  BindHelp(this, nullptr, 28);
 
   QMenu* debug = bar->addMenu("&Debug");
   auto item = [&](QMenu* menu, const char* text, std::function<void()> act) {
@@ -392,6 +398,7 @@ void TDebugForm::AttributePopup(const QPoint& at) {
     Guarded([&] { FSession.EditAttribute(*attribute); });
     FillAttributes();
   })->setEnabled(!FSession.Executing());
+  if (auto* output = dynamic_cast<TOutput*>(attribute)) TOutputsMenu::AddShowItem(menu, *output);
   if (auto* data = dynamic_cast<TData*>(attribute))
     menu.addAction(FSession.IsTraced(data) ? "Remove Trace" : "Trace", this, [this, data] {
       FSession.ToggleTrace(data);
@@ -410,6 +417,7 @@ void TDebugForm::DevicePopup(const QPoint& at) {
     Guarded([&] { FOwner->Devices()->EditDevice(*device); });
     FillDevices();
   })->setEnabled(idle);
+  menu.addAction("Interact", this, [this, device] { FOwner->Devices()->Interact(device); })->setEnabled(idle);
   menu.addAction("Reset", this, [this, device] {
     Guarded([&] {
       if (device->Communication()) device->Communication()->Close();
@@ -438,8 +446,12 @@ void TDebugForm::SaveOutput() {
 
 void TDebugForm::PrintOutput() {
   QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (AskPrinter) {
+    if (!AskPrinter(printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
   // Built by inserting text, so that whatever a command wrote is printed as it is.
   QTextDocument document;
   QTextCursor cursor(&document);

@@ -13,6 +13,7 @@
 class QAction;
 class QListWidget;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,6 +45,9 @@ public:
   QTreeWidget* DeviceDebugView() const { return FDevices; }
   QListWidget* DebugListBox() const { return FOutput; }
   QListWidget* TraceListBox() const { return FTrace; }
+  // Asked for the printer before printing the output (default: the print dialog); false
+  // cancels.
+  std::function<bool(QPrinter& printer)> AskPrinter;
 
 protected:
   void done(int result) override;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -97,6 +98,34 @@ void BindHelp(QWidget* dialog, QAbstractButton* button, std::function<int()> top
   f1->setContext(Qt::WindowShortcut);
   QObject::connect(f1, &QShortcut::activated, dialog, show);
 }
+
+namespace {
+
+// Takes F1 from the window's shortcut while the view has the focus: the shortcut override
+// is accepted, so the key press comes to the view.
+class TViewHelp : public QObject {
+public:
+  TViewHelp(QWidget* view, int topic) : QObject(view), FTopic(topic) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents)) {
+      event->accept();
+      if (type == QEvent::KeyPress) THelpWindow::ShowTopic(static_cast<QWidget*>(watched), FTopic);
+      return true;
+    }
+    return false;
+  }
+
+private:
+  int FTopic;
+};
+
+} // namespace
+
+void BindHelpToView(QWidget* view, int topic) { view->installEventFilter(new TViewHelp(view, topic)); }
 
 void BindHelp(QWidget* dialog, QAbstractButton* button, int topic) {
   BindHelp(dialog, button, [topic] { return topic; });

@@ -39,6 +39,9 @@ void BindHelp(QWidget* dialog, QAbstractButton* button, int topic);
 // The same for a dialog that serves several topics: topic() is asked at each request.
 void BindHelp(QWidget* dialog, QAbstractButton* button, std::function<int()> topic);
 
+// F1 while view has the focus opens topic, before the window's own F1.
+void BindHelpToView(QWidget* view, int topic);
+
 inline constexpr const char* kHelpContentsPage = "index.html";
 inline constexpr const char* kHelpIndexPage = "keywords.html";
 

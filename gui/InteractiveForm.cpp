@@ -155,6 +155,14 @@ void TInteractiveForm::Interact(TDevice* device) {
     return;
   }
   if (!FPresenter.Open(device)) return;
+  // Opened from a modal window (the debugger), it must take input above that window; from
+  // the main window it stays beside it. The modality can change only while hidden.
+  QWidget* modal = QApplication::activeModalWidget();
+  const Qt::WindowModality modality = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+  if (windowModality() != modality) {
+    hide();
+    setWindowModality(modality);
+  }
   FShowAll->setChecked(true);
   FLog->clearContents();
   FLog->setRowCount(kRowStep);

@@ -79,6 +79,13 @@ void TOutputsMenu::OpenOutputClick() {
 
 void TOutputsMenu::OpenOutputFile(const std::string& path) { FDead->OpenOutputFile(path); }
 
+QAction* TOutputsMenu::AddShowItem(QMenu& menu, TOutput& output) {
+  QAction* show = menu.addAction("Show", &menu, [&output] { output.IsShowing() ? output.Hide() : output.Show(); });
+  show->setCheckable(true);
+  show->setChecked(output.IsShowing());
+  return show;
+}
+
 void TOutputsMenu::BringOutputsToFront() {
   if (TExperiment* experiment = FForm->Experiment()) {
     std::vector<TOutput*> outputs;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <memory>
 
+class QAction;
 class QMenu;
 
 namespace vork {
@@ -42,6 +43,9 @@ public:
   void OpenOutputFile(const std::string& path);
   // Every showing output window, then every offline one, above the others.
   void BringOutputsToFront();
+  // The attribute pop-ups' "Show" for an output: checked while its window shows; choosing it
+  // hides a showing window and shows a hidden one.
+  static QAction* AddShowItem(QMenu& menu, TOutput& output);
 
   // TOutputWindowHost
   TUserInterface& OutputUI() override;

@@ -427,6 +427,7 @@ void TVORKForm::BuildPanes() {
   FAttributeView = new TNodeView(FAttributeModel, this);
   FAttributeView->setObjectName("AttributeView");
   FAttributeView->SetImages(&AttributeImage);
+  BindHelpToView(FAttributeView, 16);
   connect(FAttributeView, &TNodeView::NodePressed, this,
           [this](TTreeNode* node, Qt::MouseButton b) { Guarded([&] { AttributeViewPressed(node, b); }); });
   connect(FAttributeView, &TNodeView::NodeDoubleClicked, this, [this](TTreeNode* node) {
@@ -1169,11 +1170,7 @@ void TVORKForm::ShowAttributePopup(TTreeNode* node) {
         ExperimentChanged(true);
       }
     })->setEnabled(!running);
-    if (auto* output = dynamic_cast<TOutput*>(att)) {
-      QAction* show = menu.addAction("Show", this, [output] { output->IsShowing() ? output->Hide() : output->Show(); });
-      show->setCheckable(true);
-      show->setChecked(output->IsShowing());
-    }
+    if (auto* output = dynamic_cast<TOutput*>(att)) TOutputsMenu::AddShowItem(menu, *output);
     if (type == OUTPUT || type == DATASINGLE || type == DATAARRAY)
       menu.addAction("Plot", this, [this, att] { PlotAttribute(att); })->setEnabled(!running);
     if (type == DATASINGLE || type == DATAARRAY)
