@@ -2,6 +2,7 @@
 // A main window with a scripted user and its own settings file, for the GUI tests, and the
 // ways a person reaches its commands: tool-bar buttons, menu items and shortcut keys.
 
+#include "HelpWindow.h"
 #include "ScriptedUI.h"
 #include "VORKForm.h"
 
@@ -9,8 +10,10 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -96,6 +99,21 @@ inline bool ChooseMenuItem(QMainWindow* window, const QStringList& path) {
 inline bool ChooseWindowMenuItem(QWidget* window, const QStringList& path) {
   auto* bar = window->findChild<QMenuBar*>();
   return bar && ChooseMenuItem(bar, path);
+}
+
+// The page the help window of owner's window shows ("" when none shows).
+inline QString HelpPage(QWidget* owner) {
+  auto* help = owner->window()->findChild<gui::THelpWindow*>();
+  if (!help || !help->isVisible()) return QString();
+  return help->Browser()->source().fileName();
+}
+
+// The text of a printed PDF as pdftotext (poppler-utils) reads it.
+inline QString PdfText(const QString& pdf) {
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+  return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 // Acts on the next modal dialog of type Dlg from inside its event loop (a timer looks for

@@ -45,11 +45,6 @@ protected:
     Form->BlockEditor()->AddBlockClick();
     AddTestScript(*Form->Experiment()->Blocks().front(), TTestScript::TAction::Count, kNasty);
   }
-  static QString HelpPage(QWidget* owner) {
-    auto* help = owner->findChild<gui::THelpWindow*>();
-    if (!help || !help->isVisible()) return QString();
-    return help->Browser()->source().fileName();
-  }
 };
 
 QCheckBox* Box(QWidget* dialog, const char* name) { return dialog->findChild<QCheckBox*>(QString::fromLatin1(name)); }
@@ -77,10 +72,7 @@ TEST_F(ReportAndHelp, TheReportPreviewsPrintsCopiesAndSavesTheTextAsWritten) {
       return true;
     };
     QTest::mouseClick(d->findChild<QPushButton*>("Print"), Qt::LeftButton);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
-    pdfText = QString::fromUtf8(text.readAllStandardOutput());
+    pdfText = PdfText(pdf);
 
     QTest::mouseClick(d->findChild<QPushButton*>("Clipboard"), Qt::LeftButton);
     const QMimeData* copied = QApplication::clipboard()->mimeData();
@@ -214,7 +206,7 @@ TEST_F(ReportAndHelp, CurrentValueSaveAsksBeforeReplacingTheFileItsExtensionName
 // Every help topic the program asks for, as written in its sources.
 std::set<int> TopicsInSources() {
   const QRegularExpression ask(QStringLiteral(
-      R"((?:HelpContext\(\) const \{ return|BindHelp\([^;]*?,|ShowTopic\([^;]*?,|TOutputWindowMenus\([^;]*?,|Buttons\(this, FOk,(?: FAdd,)?)\s*(\d+)\s*[;)])"));
+      R"((?:HelpContext\(\) const \{ return|BindHelp(?:ToView)?\([^;]*?,|ShowTopic\([^;]*?,|TOutputWindowMenus\([^;]*?,|Buttons\(this, FOk,(?: FAdd,)?)\s*(\d+)\s*[;)])"));
   std::set<int> topics;
   for (const char* folder : {"core", "gui"}) {
     QDirIterator it(QStringLiteral(VORK_SOURCE_DIR "/") + folder, {"*.h", "*.cpp"}, QDir::Files,
