@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -118,7 +119,8 @@ TEST_F(DebugFormTest, StepStopAndRunThroughTheExampleFromTheButtons) {
 class DebugEveryCommandTest : public TGuiFixture {
 protected:
   void SetUp() override {
-    // gpiblink reads its configuration once, when the main window first looks for boards.
+    // gpiblink reads its configuration once per process, when the main window first looks for
+    // boards: the case needs a process of its own (as CTest gives every case).
     ASSERT_TRUE(Lab.isValid());
     const std::string lab = Lab.path().toStdString();
     std::ofstream(lab + "/instruments.yaml") << kEveryCommandInstruments;
@@ -203,7 +205,8 @@ TEST_F(DebugEveryCommandTest, StepAndStartRunItToTheEndAndItsOutputPrints) {
     ASSERT_TRUE(session.RunInProgress());
     ASSERT_TRUE(ClickToolButton(debug, "DebugStart"));
     ASSERT_TRUE(WaitUntil([&] { return session.StopDown() && !session.Executing(); }, 30000));
-    EXPECT_EQ(LastLine(output), "Experiment Finished");
+    ASSERT_EQ(LastLine(output).toStdString(), "Experiment Finished")
+        << output->item(std::max(0, output->count() - 2))->text().toStdString();
     for (const char* line : {"Instruments", "Cleared 18 bytes from read buffer of MBX GPIB-Device Address: 7: Meter",
                              " Poll result: OX0041", "Sent 3 points, 12 bytes.", "Read 11 bytes"})
       EXPECT_EQ(output->findItems(line, Qt::MatchExactly).size(), 1) << line;
@@ -224,7 +227,10 @@ TEST_F(DebugEveryCommandTest, StepAndStartRunItToTheEndAndItsOutputPrints) {
     auto* interact = Form->findChild<gui::TInteractiveForm*>();
     ASSERT_NE(interact, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return interact->isVisible(); }));
-    QTest::mouseClick(interact->findChild<QPushButton*>("Done"), Qt::LeftButton);
+    // Clicked through its window, as the window system delivers it, so that a window below
+    // the modal one would not get it.
+    QPushButton* done = interact->findChild<QPushButton*>("Done");
+    QTest::mouseClick(interact->windowHandle(), Qt::LeftButton, {}, done->mapTo(interact, done->rect().center()));
     EXPECT_TRUE(WaitUntil([&] { return !interact->isVisible(); })) << "the interactive window took no click";
 
     // F1 opens the attribute view's topic there and the debugger's elsewhere in the window.
