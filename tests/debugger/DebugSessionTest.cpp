@@ -141,9 +141,9 @@ TEST_P(DebugExampleTest, StartRunsToTheEndWithItsColouredTrace) {
   fs::create_directories(dir);
   sim::TInstrumentServer server(sim::TInstrumentSet::FromFile(std::string(VORK_EXAMPLES_DIR) + "/sweep.yaml"),
                                 sim::TServerOptions{.AnyFreePort = true});
-  const fs::path table = dir / "ports.ini";
-  std::ofstream(table) << "COM1=" << server.SerialPath(1) << "\nCOM2=" << server.SerialPath(2) << "\n";
-  ::setenv("VORK_PORT_TABLE", table.c_str(), 1);
+  // Set in the table itself: it reads its file only once per process.
+  TSerialPortTable::Instance().SetPath(0, server.SerialPath(1));
+  TSerialPortTable::Instance().SetPath(1, server.SerialPath(2));
   {
     TLabHost host;
     TExperimentFiles files(host);
@@ -189,7 +189,8 @@ TEST_P(DebugExampleTest, StartRunsToTheEndWithItsColouredTrace) {
     EXPECT_NE(x.Pblankscript, nullptr) << "the editor gets its insertion point back";
     EXPECT_TRUE(host.User.Texts().empty()) << ::testing::PrintToString(host.User.Texts());
   }
-  ::unsetenv("VORK_PORT_TABLE");
+  TSerialPortTable::Instance().SetPath(0, "");
+  TSerialPortTable::Instance().SetPath(1, "");
   fs::remove_all(dir);
 }
 
