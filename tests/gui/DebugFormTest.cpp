@@ -31,25 +31,6 @@
 namespace vork::test {
 namespace {
 
-// Chooses title → item in a window's own menu bar with the mouse.
-bool ChooseWindowMenu(QWidget* window, const QString& title, const QString& text) {
-  auto* bar = window->findChild<QMenuBar*>();
-  if (!bar) return false;
-  for (QAction* a : bar->actions())
-    if (Plain(a->text()) == title && a->menu()) {
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
-      if (!WaitUntil([&] { return a->menu()->isVisible(); }, 5000)) return false;
-      QAction* item = MenuItem(a->menu(), text);
-      if (!item || !item->isEnabled()) {
-        a->menu()->close();
-        return false;
-      }
-      QTest::mouseClick(a->menu(), Qt::LeftButton, {}, a->menu()->actionGeometry(item).center());
-      return true;
-    }
-  return false;
-}
-
 QTreeWidgetItem* ItemWithText(QTreeWidget* tree, const QString& text) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
     if ((*it)->text(0) == text) return *it;
@@ -102,9 +83,9 @@ TEST_F(DebugFormTest, StepStopAndRunThroughTheExampleFromTheButtons) {
     EXPECT_EQ(output->findItems("Slept 200ms", Qt::MatchExactly).size(), 3);
 
     // The output is cleared from its menu; the window closes from its own.
-    ASSERT_TRUE(ChooseWindowMenu(debug, "Debug Output", "Clear"));
+    ASSERT_TRUE(ChooseWindowMenuItem(debug, {"Debug Output", "Clear"}));
     EXPECT_EQ(output->count(), 0);
-    ASSERT_TRUE(ChooseWindowMenu(debug, "Debug", "Close"));
+    ASSERT_TRUE(ChooseWindowMenuItem(debug, {"Debug", "Close"}));
   });
   ASSERT_TRUE(ClickToolButton(Form.get(), "Debug"));
   EXPECT_TRUE(opened);
@@ -252,9 +233,9 @@ TEST_F(DebugEveryCommandTest, StepAndStartRunItToTheEndAndItsOutputPrints) {
       return true;
     };
     debug->activateWindow();
-    ASSERT_TRUE(ChooseWindowMenu(debug, "Debug Output", "Print"));
+    ASSERT_TRUE(ChooseWindowMenuItem(debug, {"Debug Output", "Print"}));
     printed = PdfText(pdf);
-    ASSERT_TRUE(ChooseWindowMenu(debug, "Debug", "Close"));
+    ASSERT_TRUE(ChooseWindowMenuItem(debug, {"Debug", "Close"}));
   });
   ASSERT_TRUE(ChooseMenuItem(Form.get(), {"Experiment", "Debugger"}));
   ASSERT_TRUE(opened);
