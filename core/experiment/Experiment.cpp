@@ -355,8 +355,30 @@ void TExperiment::Saved(const std::string& path) {
   Powner->ExperimentChanged(false);
 }
 
+namespace {
+
+// Texts of commands are made once per command after a read, not once per reference bound.
+class TDeferTexts {
+public:
+  explicit TDeferTexts(TExperiment& x) : FX(x) { FX.DeferCommandTexts = true; }
+  TDeferTexts(const TDeferTexts&) = delete;
+  TDeferTexts& operator=(const TDeferTexts&) = delete;
+  ~TDeferTexts() { FX.DeferCommandTexts = false; }
+  // Every reference is bound: each command of blocks takes its text now.
+  void Refresh(const std::vector<TBlock*>& blocks) {
+    FX.DeferCommandTexts = false;
+    for (TBlock* block : blocks) block->RefreshTexts(false);
+  }
+
+private:
+  TExperiment& FX;
+};
+
+} // namespace
+
 void TExperiment::ReadExperiment(TReadFile& reader, std::vector<TDrawBlock*>& boxes) {
   try {
+    TDeferTexts texts(*this);
     SetExperimentName(reader.ReadString());
     if (reader.ReadByte() == 1) {
       do {
@@ -378,9 +400,10 @@ void TExperiment::ReadExperiment(TReadFile& reader, std::vector<TDrawBlock*>& bo
     ReadOutputSection(reader, *this);
     ReadDataFileSections(reader, *this);
     if (HasBlocks()) ReadVariableSections(reader, *this, nullptr);
+    const std::vector<TBlock*> blocks = Blocks();
+    texts.Refresh(blocks);
     // Every box belongs to a block and exactly one block starts the run; a file that says
     // otherwise is damaged.
-    const std::vector<TBlock*> blocks = Blocks();
     if (!boxes.empty()) throw EReadError("Error reading experiment");
     if (!blocks.empty() && std::count_if(blocks.begin(), blocks.end(), [](const TBlock* b) { return b->IsStartBlock; }) != 1)
       throw EReadError("Error reading experiment");
@@ -406,6 +429,7 @@ TBlock* TExperiment::ReadBlockFile(TReadFile& reader, TDrawBlock* box) {
   TTreeNode* node = FExperimentView.Add("No Title");
   TBlock* block = CreateOnNode<TBlock>(node, *this, nullptr);
   try {
+    TDeferTexts texts(*this);
     block->ReadBlockFileRecord(reader);
     block->SetBlockName(box->Title);
     if (!block->BindDrawBlock(box)) throw EReadError("Error reading block");
@@ -413,7 +437,7 @@ TBlock* TExperiment::ReadBlockFile(TReadFile& reader, TDrawBlock* box) {
     ReadOutputSection(reader, *this);
     ReadVariableSections(reader, *this, block);
     ReadDataFileSections(reader, *this);
-    block->RefreshTexts(false);
+    texts.Refresh({block});
   } catch (const EFilerError&) {
     block->Destroy();
     throw;

@@ -36,6 +36,9 @@ public:
   std::string ExperimentName = "Experiment 1";
   bool Running = false;
   bool Destroying = false;
+  // While a file is read: a reference that binds leaves its command's text alone, and every
+  // command gets its text once when all references are bound.
+  bool DeferCommandTexts = false;
   TBlankScript* Pblankscript = nullptr;
 
   TTreeNodes& ExperimentView() { return FExperimentView; }

@@ -3,6 +3,7 @@
 // window renders it, the headless runner prints it plain.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vork {
@@ -15,8 +16,8 @@ struct TListingLine {
 
 class TListing {
 public:
-  void AddLine(const std::string& text) { FLines.push_back({text, false, false}); }
-  void AddHeading(const std::string& text, bool underline = false) { FLines.push_back({text, true, underline}); }
+  void AddLine(std::string text) { FLines.push_back({std::move(text), false, false}); }
+  void AddHeading(std::string text, bool underline = false) { FLines.push_back({std::move(text), true, underline}); }
   const std::vector<TListingLine>& Lines() const { return FLines; }
   // Every line followed by a line break.
   std::string PlainText() const;

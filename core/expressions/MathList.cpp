@@ -33,8 +33,8 @@ void TVORKMathList::Build(const std::vector<std::unique_ptr<TMathTokenRP>>& post
 
 bool TVORKMathList::Seal() {
   FCode.clear();
-  FStack.clear();
-  FNumbers.clear();
+  FDeepStack.reset();
+  FDeepNumbers.reset();
   FDecimalOnly = false;
   std::size_t depth = 0;
   for (const auto& math : Pmathlist) {
@@ -45,6 +45,7 @@ bool TVORKMathList::Seal() {
   if (depth != 1) return false;
   // Every argument list was sealed when it was made, so the flat program is sound too.
   CompileInto(FCode);
+  FCode.shrink_to_fit(); // held for the command's life: no room left over from growing
   depth = 0;
   std::size_t deepest = 0;
   for (const TMathCode& c : FCode) {
@@ -77,8 +78,10 @@ bool TVORKMathList::Seal() {
     deepest = std::max(deepest, depth);
   }
   VORK_ASSERT(depth == 1);
-  FStack.assign(deepest, TMathValue{});
-  FNumbers.assign(deepest, 0.0);
+  if (deepest > kLocalDepth) {
+    FDeepStack = std::make_unique<TMathValue[]>(deepest);
+    FDeepNumbers = std::make_unique<double[]>(deepest);
+  }
   FDecimalOnly = Pmathlist.size() > 1;
   for (const TMathCode& c : FCode) {
     const bool binary = c.Op == mcBINARY || c.Op == mcAND || c.Op == mcOR || c.Op == mcXOR ||
@@ -149,7 +152,12 @@ double ReadNumber(TVariableDataArray& reference) {
 }
 
 TMathValue TVORKMathList::EvaluateDecimal() {
-  double* const base = FNumbers.data();
+  if (FDeepNumbers) return EvaluateDecimalWith(FDeepNumbers.get());
+  double local[kLocalDepth];
+  return EvaluateDecimalWith(local);
+}
+
+TMathValue TVORKMathList::EvaluateDecimalWith(double* const base) {
   double* top = base; // one past the top value
   // Operands enter decimal arithmetic as singles; results are rounded to singles.
   auto single = [](double x) { return static_cast<double>(static_cast<float>(x)); };
@@ -198,9 +206,14 @@ TMathValue TVORKMathList::EvaluateDecimal() {
 
 TMathValue TVORKMathList::Evaluate() {
   if (FDecimalOnly) return EvaluateDecimal();
+  if (FDeepStack) return EvaluateWith(FDeepStack.get());
+  TMathValue local[kLocalDepth];
+  return EvaluateWith(local);
+}
+
+TMathValue TVORKMathList::EvaluateWith(TMathValue* const base) {
   // The program was checked when it was compiled: it never takes more values than the stack
   // holds and leaves exactly one.
-  TMathValue* const base = FStack.data();
   TMathValue* top = base; // one past the top value
   for (const TMathCode& c : FCode) {
     switch (c.Op) {

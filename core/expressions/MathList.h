@@ -68,9 +68,16 @@ private:
   // evaluation needs no kinds.
   TMathValue EvaluateDecimal();
 
+  // The values of an evaluation live on the call stack up to this depth (nearly every
+  // expression); a deeper program gets room of its own when it is sealed. Every Calculate
+  // holds a list, so a list carries no value stack of its own for the common case.
+  static constexpr std::size_t kLocalDepth = 16;
+  TMathValue EvaluateWith(TMathValue* base);
+  TMathValue EvaluateDecimalWith(double* base);
+
   std::vector<TMathCode> FCode;
-  std::vector<TMathValue> FStack;
-  std::vector<double> FNumbers;
+  std::unique_ptr<TMathValue[]> FDeepStack;
+  std::unique_ptr<double[]> FDeepNumbers;
   bool FDecimalOnly = false;
   TScript* Powner;
 };

@@ -170,8 +170,13 @@ void TCalculateScript::VerifyRead() {
 
 std::string TCalculateScript::GetText() {
   std::string text = "Calculate(";
-  if (Pstoredvariable && Pstoredvariable->IsBound()) text += Pstoredvariable->GetDisplayName() + "=";
-  return text + GetExpressionText() + ")";
+  if (Pstoredvariable && Pstoredvariable->IsBound()) {
+    text += Pstoredvariable->GetDisplayName();
+    text += '=';
+  }
+  text += GetExpressionText();
+  text += ')';
+  return text;
 }
 
 std::string TCalculateScript::GetExpressionText() const { return AExpression ? AExpression->GetText() : std::string(); }

@@ -47,7 +47,9 @@ bool TScript::DrawNode(TNodeDrawInfo& info) {
 TColor TScript::GetNestColor() { return AExpNode->Level() % 2 == 1 ? clBlue : clRed; }
 
 void TScript::AddListing(TListing& listing) {
-  listing.AddLine(std::string(static_cast<std::size_t>(AExpNode->Level()), '\t') + GetText());
+  std::string line(static_cast<std::size_t>(AExpNode->Level()), '\t');
+  line += GetText();
+  listing.AddLine(std::move(line));
 }
 
 void TScript::SetUp(TCopyScript&) { Host().UI().Message("Not doing anything - TScript SetUp(copyscript)"); }

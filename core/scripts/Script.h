@@ -26,10 +26,11 @@ class TScript : public TExperimentObject {
 public:
   TScript(TTreeNode* node, TBlock* block);
 
-  bool Nested = false;
+  // The two flags share the padding after the id: every command carries these fields.
   TBlock* Pblock;
   TScript* Pnextscript = nullptr;
   std::int32_t PreadscriptID = -1;
+  bool Nested = false;
   bool AbCommentedOut = false;
 
   // The three object slots: Edit asks the host for the command's dialog.

@@ -84,6 +84,9 @@ private:
   TTreeNode(TTreeNodes& owner, std::string text);
   std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
 
+  // Declared right after Expanded, so that the two flags share one word: every command of an
+  // experiment has a node, and large experiments are held in memory whole.
+  bool FDeleting = false;
   TTreeNodes* FOwner;
   TTreeNode* FParent = nullptr;
   int FIndex = 0;                // position in the parent's (or the top level's) children
@@ -91,7 +94,6 @@ private:
   std::vector<std::unique_ptr<TTreeNode>> FChildren;
   std::string FText;
   std::unique_ptr<TObject> FData;
-  bool FDeleting = false;
 };
 
 // What a view needs to follow the tree. Every change is announced before and after, with

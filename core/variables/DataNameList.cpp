@@ -12,26 +12,45 @@ std::string TDataNameList::UpperName(std::string_view name) {
 }
 
 void TDataNameList::SetDataName(const std::string& name, TData* variable) {
-  for (auto& entry : FNames)
-    if (entry.second == variable) {
-      entry.first = UpperName(name);
-      return;
-    }
-  FNames.emplace_back(UpperName(name), variable);
+  std::string upper = UpperName(name);
+  std::uint64_t order = 0;
+  if (auto it = FNameOf.find(variable); it != FNameOf.end()) {
+    if (it->second.Name == upper) return;
+    Unlist(it->second.Name, variable);
+    it->second.Name = upper;
+    order = it->second.Order;
+  } else {
+    order = FNextOrder++;
+    FNameOf.emplace(variable, TListed{upper, order});
+  }
+  FByName[std::move(upper)].push_back({variable, order});
+}
+
+void TDataNameList::Unlist(const std::string& name, const TData* variable) {
+  const auto it = FByName.find(name);
+  if (it == FByName.end()) return;
+  auto& entries = it->second;
+  entries.erase(std::remove_if(entries.begin(), entries.end(), [variable](const TEntry& e) { return e.Variable == variable; }),
+                entries.end());
+  if (entries.empty()) FByName.erase(it);
 }
 
 void TDataNameList::RemoveData(const TData* variable) {
-  FNames.erase(std::remove_if(FNames.begin(), FNames.end(), [variable](const auto& e) { return e.second == variable; }),
-               FNames.end());
+  const auto it = FNameOf.find(variable);
+  if (it == FNameOf.end()) return;
+  Unlist(it->second.Name, variable);
+  FNameOf.erase(it);
 }
 
 bool TDataNameList::HasDataName(std::string_view name) const { return Find(name) != nullptr; }
 
 TData* TDataNameList::Find(std::string_view name) const {
-  const std::string upper = UpperName(name);
-  for (const auto& entry : FNames)
-    if (entry.first == upper) return entry.second;
-  return nullptr;
+  const auto it = FByName.find(UpperName(name));
+  if (it == FByName.end()) return nullptr;
+  const TEntry* first = nullptr;
+  for (const TEntry& e : it->second)
+    if (!first || e.Order < first->Order) first = &e;
+  return first ? first->Variable : nullptr;
 }
 
 const char* TDataNameList::NameRuleMessage(std::string_view name) {

@@ -2,9 +2,10 @@
 // The names of the variables of one list, upper-cased, each with its variable: the list's
 // test for "name in use", which ignores case.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace vork {
@@ -20,7 +21,7 @@ public:
   bool HasDataName(std::string_view name) const;
   // The variable listed under name (any case), or null.
   TData* Find(std::string_view name) const;
-  int Count() const { return static_cast<int>(FNames.size()); }
+  int Count() const { return static_cast<int>(FNameOf.size()); }
 
   // Names are compared in upper case; only ASCII letters have a case in variable names.
   static std::string UpperName(std::string_view name);
@@ -30,7 +31,22 @@ public:
   static const char* NameRuleMessage(std::string_view name);
 
 private:
-  std::vector<std::pair<std::string, TData*>> FNames;
+  // Both directions are hashed, so that reading, naming and destroying an experiment's
+  // variables cost the same per variable however many there are. A name held by more than
+  // one variable finds the one listed first (Order: when it was first listed).
+  struct TListed {
+    std::string Name;
+    std::uint64_t Order;
+  };
+  struct TEntry {
+    TData* Variable;
+    std::uint64_t Order;
+  };
+  void Unlist(const std::string& name, const TData* variable);
+
+  std::unordered_map<const TData*, TListed> FNameOf;
+  std::unordered_map<std::string, std::vector<TEntry>> FByName;
+  std::uint64_t FNextOrder = 0;
 };
 
 } // namespace vork

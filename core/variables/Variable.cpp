@@ -1,7 +1,9 @@
 #include "variables/Variable.h"
 
 #include "base/Assert.h"
+#include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
+#include "experiment/Experiment.h"
 #include "scripts/Script.h"
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
@@ -78,7 +80,10 @@ std::int32_t TVariable::BindWaiting(TReadFile& reader, TObject* attribute, std::
 }
 
 void TVariable::RefreshOwnerText() {
-  if (TScript* owner = GetScriptOwner(); owner && owner->AExpNode) owner->RefreshNodeText();
+  TScript* owner = GetScriptOwner();
+  if (!owner || !owner->AExpNode) return;
+  if (owner->Pblock && owner->Pblock->Powner && owner->Pblock->Powner->DeferCommandTexts) return;
+  owner->RefreshNodeText();
 }
 
 TVariableAttribute::~TVariableAttribute() {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace vork {
 namespace {
 
@@ -242,6 +244,37 @@ TEST_F(ExpressionValueTest, NestingIsBoundedWithAMessage) {
     ADD_FAILURE() << "no error";
   } catch (const TMathTokenException& e) {
     EXPECT_EQ(e.Message, kMsgTooDeep);
+  }
+}
+
+// Right-nested operators keep every left operand waiting on the value stack, so these
+// programs need far more room than shallow ones; each result is checked against the sum.
+TEST_F(ExpressionValueTest, DeeplyWaitingOperandsEvaluate) {
+  struct TCase {
+    int Depth;
+    bool Binary;
+  };
+  const TCase cases[] = {{2, false}, {16, false}, {17, false}, {60, false}, {16, true}, {17, true}, {24, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Depth) + (c.Binary ? " binary" : " decimal"));
+    // 1+(2+(3+...)) and 0X1|(0X2|(0X4|...)) inside FLOAT( ).
+    std::string text;
+    long long expected = 0;
+    for (int k = 0; k < c.Depth; ++k) {
+      const long long term = c.Binary ? (1LL << k) : k + 1;
+      expected += term;
+      if (k > 0) text += c.Binary ? "|(" : "+(";
+      if (c.Binary) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0X%llX", term);
+        text += hex;
+      } else {
+        text += std::to_string(term);
+      }
+    }
+    text += std::string(static_cast<std::size_t>(c.Depth - 1), ')');
+    if (c.Binary) text = "FLOAT(" + text + ")";
+    EXPECT_EQ(Eval(text), std::to_string(expected));
   }
 }
 

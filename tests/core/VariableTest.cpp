@@ -161,6 +161,34 @@ TEST_F(VariableTest, RenameThenTypeChangeThenDeletionFollowTheReferences) {
   EXPECT_FALSE(X->DataSingleList->DataNameList().HasDataName("count"));
 }
 
+// A name held by two variables finds the one listed first; a rename keeps the variable's
+// place in that order; names compare without case.
+TEST_F(VariableTest, NameListFindsTheFirstListedHolderOfAName) {
+  TData* a = Single(B1, "a", eatINTEGER);
+  TData* b = Single(B1, "b", eatINTEGER);
+  TData* c = Single(B1, "c", eatINTEGER);
+  TDataNameList names;
+  names.SetDataName("x", a);
+  names.SetDataName("X", b);
+  names.SetDataName("y", c);
+  EXPECT_EQ(names.Find("x"), a);
+  names.SetDataName("Y", a);
+  EXPECT_EQ(names.Find("x"), b);
+  EXPECT_EQ(names.Find("y"), a);
+  names.SetDataName("x", c);
+  EXPECT_EQ(names.Find("X"), b);
+  names.SetDataName("x", a);
+  EXPECT_EQ(names.Find("X"), a);
+  EXPECT_EQ(names.Find("Y"), nullptr);
+  names.RemoveData(a);
+  EXPECT_EQ(names.Find("x"), b);
+  names.RemoveData(a);
+  EXPECT_EQ(names.Count(), 2);
+  names.RemoveData(b);
+  EXPECT_EQ(names.Find("x"), c);
+  EXPECT_FALSE(names.HasDataName("y"));
+}
+
 TEST_F(VariableTest, IndexVariableThatStopsBeingAnIntegerTakesItsCommands) {
   TDataArray* a = Array(B1, "a", eatFLOAT);
   TDataSingle* k = Single(B1, "k", eatINTEGER);
