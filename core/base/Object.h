@@ -3,12 +3,19 @@
 
 namespace vork {
 
+class TScript;
+
 class TObject {
 public:
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
+
+  // The object as a command, or null. Walks over an experiment ask this of every node (run
+  // set-up, saving, listing, reading); a dynamic_cast there compares class names up the
+  // class tree for each node, which cost a quarter of a large experiment's run set-up.
+  virtual TScript* AsScript() { return nullptr; }
 };
 
 } // namespace vork

@@ -76,6 +76,16 @@ void TExpAttribute::DetachUsers() {
   Compact();
   std::vector<TVariable*> users;
   users.swap(Pvariablelist);
+  if (FExperiment->Destroying) {
+    // The whole experiment is going and its commands go with their blocks next: the users
+    // only let go, without the questions and the watch over deletions that a single
+    // attribute's deletion needs (they cost a hash set entry per user).
+    for (TVariable* ref : users) {
+      ref->DetachAttribute();
+      ref->FUserIndex = -1;
+    }
+    return;
+  }
   // Every reference lets go first. Then each command is asked once, with its first
   // reference: a command that keeps itself (a Decision losing its condition) may destroy
   // its other references to this attribute while answering.

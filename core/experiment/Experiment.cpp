@@ -278,6 +278,8 @@ void TExperiment::ListExperiment(TListing& listing, bool commands, bool outputs,
     }
     list->ListAttributes(listing);
   };
+  // A line per node of either view, and a few headings.
+  listing.Reserve(static_cast<std::size_t>(FExperimentView.Count() + FAttributeView.Count()) + 16);
   if (commands) {
     section("Command Listing");
     for (TBlock* block : Blocks()) block->ListBlock(listing);

@@ -18,6 +18,8 @@ class TListing {
 public:
   void AddLine(std::string text) { FLines.push_back({std::move(text), false, false}); }
   void AddHeading(std::string text, bool underline = false) { FLines.push_back({std::move(text), true, underline}); }
+  // Room for about count more lines, so that a long listing is not moved as it grows.
+  void Reserve(std::size_t count) { FLines.reserve(FLines.size() + count); }
   const std::vector<TListingLine>& Lines() const { return FLines; }
   // Every line followed by a line break.
   std::string PlainText() const;

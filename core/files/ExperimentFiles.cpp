@@ -82,6 +82,8 @@ bool TExperimentFiles::SaveExperimentFile(const std::string& path) {
     // The writer puts its bytes beside the file and replaces it only on Commit, so a failure
     // part-way keeps the previous good file.
     TWriteFile writer(path);
+    // Nearly every node of both views (blocks, commands, attributes) gets an id.
+    writer.ReserveObjectIds(static_cast<std::size_t>(x.ExperimentView().Count() + x.AttributeView().Count()));
     writer.WriteString(kExperimentMagic);
     writer.WriteString(VORKVersion.CurrentVersionText());
     x.Diagram().WriteSection(writer);

@@ -19,10 +19,6 @@ TScript::TScript(TTreeNode* node, TBlock* block) : TExperimentObject(node), Pblo
   Nested = node->Level() > 1;
 }
 
-TScript* TScript::FromNode(const TTreeNode* node) {
-  return node ? dynamic_cast<TScript*>(node->Data()) : nullptr;
-}
-
 TExperiment& TScript::Experiment() const {
   VORK_ASSERT(Pblock);
   return *Pblock->Powner;

@@ -77,8 +77,12 @@ public:
   void RefreshNodeText();
   TExperiment& Experiment() const;
   TExperimentHost& Host() const;
+  TScript* AsScript() final { return this; }
   // The object on a node as a command, or null.
-  static TScript* FromNode(const TTreeNode* node);
+  static TScript* FromNode(const TTreeNode* node) {
+    TObject* object = node ? node->Data() : nullptr;
+    return object ? object->AsScript() : nullptr;
+  }
   // The trace line of a commented-out command.
   std::string CommentedOutTrace() { return "Comment(" + GetText() + ")"; }
 };

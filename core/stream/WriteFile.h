@@ -39,6 +39,9 @@ public:
   // 100 + the object's position in the object table, numbering objects in the order of the
   // first request.
   std::int32_t ObjectId(const void* object);
+  // Room for about count objects, so that the table of a large experiment is made once
+  // rather than rehashed again and again as it grows.
+  void ReserveObjectIds(std::size_t count) { FObjectIds.reserve(count); }
 
   std::vector<TScript*>& BlockScriptList() { return FBlockScripts; }
   // Only a block-mode writer has this list; otherwise null.
