@@ -1,18 +1,17 @@
 #include "SendScriptForm.h"
 
+#include "NumberFormatForm.h"
 #include "QtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace vork::gui {
@@ -154,32 +153,8 @@ void TSendScriptForm::Refresh() {
 }
 
 bool TSendScriptForm::AskNumberFormat(TNotationType& notation, std::int32_t& decimals) {
-  QDialog dialog(this);
-  dialog.setObjectName("NumberFormatForm");
-  dialog.setWindowTitle("Number Format");
-  auto* standard = new QRadioButton("Standard", &dialog);
-  auto* fixed = new QRadioButton("Fixed", &dialog);
-  auto* scientific = new QRadioButton("Scientific", &dialog);
-  standard->setChecked(notation == ntSTANDARD);
-  fixed->setChecked(notation == ntFIXED);
-  scientific->setChecked(notation == ntSCIENTIFIC);
-  auto* places = new QSpinBox(&dialog);
-  places->setObjectName("DecimalsEdit");
-  places->setRange(0, 18);
-  places->setValue(decimals);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto* form = new QFormLayout(&dialog);
-  form->addRow(standard);
-  form->addRow(fixed);
-  form->addRow(scientific);
-  form->addRow("Places after the decimal", places);
-  form->addRow(box);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  notation = fixed->isChecked() ? ntFIXED : scientific->isChecked() ? ntSCIENTIFIC : ntSTANDARD;
-  decimals = places->value();
-  return true;
+  TNumberFormatForm dialog(this, FPresenter->UI());
+  return dialog.Execute(notation, decimals);
 }
 
 void TSendScriptForm::FocusText() { FText->setFocus(); }

@@ -63,6 +63,7 @@ public:
 
   std::string Caption() const { return "Concatenate String"; }
   bool OkEnabled() const;
+  TUserInterface& UI() const { return FHost->UI(); }
   bool VariableButtonEnabled() const { return OkEnabled(); }
   // "Float number format: Standard", or "Fixed " / "Scientific " + decimals + " places
   // after the decimal".

@@ -53,6 +53,7 @@ public:
 
   std::string Caption() const { return "Send"; }
   bool OkEnabled() const { return !FHost->ExperimentRunning; }
+  TUserInterface& UI() const { return FHost->UI(); }
   // The chosen device's SendTerm1 and SendTerm2 as numbers; empty without a device.
   std::string Term1Text() const;
   std::string Term2Text() const;

@@ -6,6 +6,7 @@
 #include "DevicePanel.h"
 #include "DrawBlockEditor.h"
 #include "GuiFixture.h"
+#include "NumberFormatForm.h"
 #include "ReadScriptForm.h"
 #include "SendAndReadForm.h"
 #include "SendScriptForm.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 namespace vork::test {
@@ -78,6 +80,39 @@ TEST_F(SendTypeForm, SendGpibWithoutAGpibDeviceOpensNothing) {
             std::vector<std::string>{"GPIB commands can only be sent to GPIB Devices. There are no GPIB devices."});
   EXPECT_TRUE(Block->ScriptsInOrder().empty());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Send's "Change" opens the program's Number Format dialog, with its check of the places.
+TEST_F(SendTypeForm, ChangeFormatUsesTheNumberFormatDialog) {
+  static_cast<TDataList*>(Form->Experiment()->DataSingleList)->CreateNamed(Block, eatFLOAT, 1, "Volts");
+  bool refusedStaysOpen = false;
+  std::string label;
+  WhenModal<gui::TSendScriptForm>(Form.get(), [&](gui::TSendScriptForm* dialog) {
+    auto* variables = dialog->findChild<QComboBox*>("VariableComboBox");
+    const int volts = variables->findText("Volts", Qt::MatchContains);
+    ASSERT_GE(volts, 0);
+    variables->setCurrentIndex(volts);
+    WhenModal<gui::TNumberFormatForm>(dialog, [&](gui::TNumberFormatForm* format) {
+      QTest::mouseClick(format->findChild<QRadioButton*>("FixedButton"), Qt::LeftButton, {}, QPoint(8, 8));
+      auto* places = format->findChild<QLineEdit*>("DecimalsEdit");
+      places->clear();
+      QTest::keyClicks(places, "0");
+      QTest::mouseClick(format->findChild<QPushButton*>("OK"), Qt::LeftButton);
+      refusedStaysOpen = format->isVisible();
+      places->clear();
+      QTest::keyClicks(places, "3");
+      QTest::mouseClick(format->findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ChangeFormatButton"), Qt::LeftButton);
+    label = dialog->findChild<QLabel*>("FormatLabel")->text().toStdString();
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("CommandEdit"), "VOLT");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(ClickToolButton(Form.get(), "CmdSend"));
+  EXPECT_TRUE(refusedStaysOpen);
+  EXPECT_EQ(User.Texts(), std::vector<std::string>{kMsgDecimalsPositive});
+  EXPECT_EQ(label, "Format: Fixed 3 places after the decimal");
+  ASSERT_EQ(Block->ScriptsInOrder().size(), 1u);
 }
 
 // Send and Read from its tool button: OK with nothing to send stays on the Send page; a
