@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 namespace vork {
 
@@ -136,39 +138,256 @@ bool LastElementCut(const std::string& fileName) {
   return cut;
 }
 
-// In a version 5 file matio sizes the parts of a matrix (flags, dimensions, name, values)
-// from their tags before reading them: a junk dimensions tag makes it allocate gigabytes.
-// Each part of a top-level, uncompressed matrix must fit within its matrix. A matrix cut
-// short by the end of the file is left to the reading, which gives no data for it.
-bool MatrixPartsFit(int fd, std::uint64_t size, bool swapped) {
-  std::uint64_t at = 128;
-  std::uint8_t tag[8];
-  auto read = [&](std::uint64_t where, std::uint32_t& type, std::uint32_t& bytes) {
-    if (::pread(fd, tag, 8, static_cast<off_t>(where)) != 8) return false;
-    std::memcpy(&type, tag, 4);
-    std::memcpy(&bytes, tag + 4, 4);
-    if (swapped) {
-      type = __builtin_bswap32(type);
-      bytes = __builtin_bswap32(bytes);
+// Reads an element tag (type, byte count) in the file's byte order.
+void DecodeTag(const std::uint8_t* tag, bool swapped, std::uint32_t& type, std::uint32_t& bytes) {
+  std::memcpy(&type, tag, 4);
+  std::memcpy(&bytes, tag + 4, 4);
+  if (swapped) {
+    type = __builtin_bswap32(type);
+    bytes = __builtin_bswap32(bytes);
+  }
+}
+
+// Whether each part of a matrix (flags, dimensions, name, values), read by `tagAt`, fits
+// within the matrix that ends at `end`. `limit` is as far as the parts can be read.
+// matio reads the first three (flags, dimensions, name) whatever the matrix claims: a matrix
+// too short to hold them (a zero-length one, say) would have them taken from what follows,
+// so `headParts` of them must lie within it; what the end of the file cuts is left to the
+// reading.
+template <class TagAt>
+bool PartsWithin(std::uint64_t part, std::uint64_t limit, std::uint64_t end, TagAt tagAt, int headParts = 0) {
+  std::uint32_t type = 0, bytes = 0;
+  int seen = 0;
+  for (; part + 8 <= limit && tagAt(part, type, bytes); ++seen) {
+    // A small element keeps its length in the upper half of the type word and its bytes in
+    // the tag itself.
+    if (type >> 16) {
+      part += 8;
+      continue;
+    }
+    if (part + 8 + std::uint64_t{bytes} > end) return false;
+    part += 8 + ((std::uint64_t{bytes} + 7) & ~std::uint64_t{7});
+  }
+  return seen >= headParts || limit < end;
+}
+
+// A compressed element inflated from end to end: its first `want` bytes are kept, the rest
+// only counted. `whole` tells whether the stream ended properly (its checksum included).
+struct TInflated {
+  std::vector<std::uint8_t> Head;
+  std::uint64_t Total = 0;
+  bool Whole = false;
+};
+
+TInflated Inflate(int fd, std::uint64_t at, std::uint64_t bytes, std::size_t want) {
+  TInflated result;
+  result.Head.resize(want);
+  std::vector<std::uint8_t> scratch(64 * 1024);
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  std::uint8_t in[16 * 1024];
+  std::uint64_t read = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK && read < bytes) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof in, bytes - read));
+    const ssize_t n = ::pread(fd, in, chunk, static_cast<off_t>(at + read));
+    if (n <= 0) break;
+    read += static_cast<std::uint64_t>(n);
+    z.next_in = in;
+    z.avail_in = static_cast<uInt>(n);
+    while (rc == Z_OK && z.avail_in > 0) {
+      const bool head = result.Total < want;
+      std::uint8_t* out = head ? result.Head.data() + result.Total : scratch.data();
+      const std::size_t room = head ? want - static_cast<std::size_t>(result.Total) : scratch.size();
+      z.next_out = out;
+      z.avail_out = static_cast<uInt>(room);
+      rc = inflate(&z, Z_NO_FLUSH);
+      result.Total += room - z.avail_out;
+      if (rc == Z_BUF_ERROR) rc = Z_OK; // no progress possible until more input comes
+      if (rc == Z_OK && z.avail_out > 0 && z.avail_in == 0) break;
+    }
+  }
+  result.Whole = rc == Z_STREAM_END;
+  inflateEnd(&z);
+  result.Head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(result.Total, want)));
+  return result;
+}
+
+// What matio reads of a matrix before its values: the tag, flags, dimensions, name and a
+// structure's field names. Real ones take a few hundred bytes.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+// The head of a matrix as matio reads it: the flags as a fixed 16 bytes (tag and two 32-bit
+// words), the dimensions as 32-bit integers and the name as 8-bit characters, each either a
+// full element or a small one packed in its tag. Every writer gives them so; anything else
+// would have matio size a part from bytes that are not its tag. A cell, structure or object
+// matrix holds one matrix (at least a tag) per element, and matio allocates room for every
+// element as soon as it reads the dimensions: their product (times the fields of a
+// structure) must fit within the matrix. `head` starts at the matrix tag; `matrixBytes` is
+// what the tag claims. A head cut short by the end of the file is refused too: matio would
+// read on into whatever follows.
+// Where the matrices a cell or structure holds begin (relative to the matrix tag), and how
+// many there are; none for other classes.
+struct TContained {
+  std::size_t At = 0;
+  std::uint64_t Count = 0;
+};
+
+bool MatrixHeadFits(const std::uint8_t* head, std::size_t headSize, std::uint64_t matrixBytes, bool swapped,
+                    TContained* contained = nullptr) {
+  auto word = [&](std::size_t at, std::uint32_t& value) {
+    if (at + 4 > headSize) return false;
+    std::memcpy(&value, head + at, 4);
+    if (swapped) value = __builtin_bswap32(value);
+    return true;
+  };
+  const std::uint64_t end = 8 + matrixBytes;
+  std::uint32_t type = 0, bytes = 0, flags = 0;
+  if (!word(8, type) || !word(12, bytes) || !word(16, flags)) return false;
+  if (type != MAT_T_UINT32 || bytes != 8 || end < 24) return false;
+  // A part of `kind`: its tag at `at`; gives its data's place and size and moves past it.
+  auto part = [&](std::size_t& at, std::uint32_t kind, std::size_t& data, std::uint32_t& size) {
+    std::uint32_t t = 0, n = 0;
+    if (!word(at, t) || !word(at + 4, n)) return false;
+    if (t >> 16) {
+      if ((t & 0xFFFF) != kind || (t >> 16) > 4) return false;
+      data = at + 4;
+      size = t >> 16;
+      at += 8;
+    } else {
+      if (t != kind || at + 8 + std::uint64_t{n} > end) return false;
+      data = at + 8;
+      size = n;
+      at += 8 + ((std::size_t{n} + 7) & ~std::size_t{7});
     }
     return true;
   };
+  std::size_t at = 24, data = 0;
+  std::uint32_t size = 0;
+  if (!part(at, MAT_T_INT32, data, size) || size < 4 || size % 4 != 0) return false;
+  std::uint64_t elements = 1;
+  for (std::uint32_t i = 0; i < size / 4; ++i) {
+    std::uint32_t dim = 0;
+    if (!word(data + 4 * std::size_t{i}, dim)) return false;
+    if (dim != 0 && elements > matrixBytes / dim) elements = matrixBytes + 1;
+    else elements *= dim;
+  }
+  if (!part(at, MAT_T_INT8, data, size)) return false;
+  const std::uint32_t matrixClass = flags & 0xFF;
+  if (matrixClass != MAT_C_CELL && matrixClass != MAT_C_STRUCT && matrixClass != MAT_C_OBJECT) return true;
+  if (elements > matrixBytes / 8) return false;
+  if (matrixClass == MAT_C_CELL) {
+    if (contained) *contained = {at, elements};
+    return true;
+  }
+  // A structure (an object after its class name) lists its fields: the length of one name,
+  // then the names. Every field of every element is a matrix of its own.
+  if (matrixClass == MAT_C_OBJECT && !part(at, MAT_T_INT8, data, size)) return false;
+  std::uint32_t nameLength = 0;
+  if (!part(at, MAT_T_INT32, data, size) || size != 4 || !word(data, nameLength)) return false;
+  if (nameLength == 0 || !part(at, MAT_T_INT8, data, size)) return false;
+  const std::uint64_t fields = size / nameLength;
+  if (fields != 0 && elements > matrixBytes / 8 / fields) return false;
+  if (contained) *contained = {at, elements * fields};
+  return true;
+}
+
+// Cells and structures hold matrices of their own, which matio reads (and sizes) as it reads
+// the outer one: each must pass the same checks, all the way down. `m` holds the whole matrix
+// from its tag; a contained matrix of no bytes is an empty one.
+bool ContainedMatricesFit(const std::uint8_t* m, std::size_t size, bool swapped, int depth) {
   std::uint32_t type = 0, bytes = 0;
-  while (at + 8 <= size && read(at, type, bytes)) {
+  if (size < 8 || depth > 32) return false;
+  DecodeTag(m, swapped, type, bytes);
+  const std::uint64_t end = 8 + std::uint64_t{bytes};
+  if (type != MAT_T_MATRIX || end > size) return false;
+  TContained inner;
+  if (!MatrixHeadFits(m, static_cast<std::size_t>(end), bytes, swapped, &inner)) return false;
+  std::uint64_t at = inner.At;
+  for (std::uint64_t i = 0; i < inner.Count; ++i) {
+    if (at + 8 > end) return false;
+    std::uint32_t innerType = 0, innerBytes = 0;
+    DecodeTag(m + at, swapped, innerType, innerBytes);
+    if (innerType != MAT_T_MATRIX || at + 8 + std::uint64_t{innerBytes} > end) return false;
+    if (innerBytes != 0 && !ContainedMatricesFit(m + at, static_cast<std::size_t>(end - at), swapped, depth + 1))
+      return false;
+    at += 8 + ((std::uint64_t{innerBytes} + 7) & ~std::uint64_t{7});
+  }
+  return true;
+}
+
+// A cell or structure is checked whole, in memory; larger ones than this are refused.
+constexpr std::uint64_t kContainerBytes = 64 * 1024 * 1024;
+
+// In a version 5 file matio sizes the parts of a matrix (flags, dimensions, name, values)
+// from their tags before reading them: a junk dimensions or name tag makes it allocate
+// gigabytes. Each part of a top-level matrix must fit within its matrix. A compressed
+// matrix must inflate whole (checksum included) to at least what its inner tag claims, and
+// its flags, dimensions and name must lie within the first 64 KB. A matrix cut short by the
+// end of the file is left to the reading, which gives no data for it.
+bool MatrixPartsFit(int fd, std::uint64_t size, bool swapped) {
+  auto fileTag = [&](std::uint64_t where, std::uint32_t& type, std::uint32_t& bytes) {
+    std::uint8_t tag[8];
+    if (::pread(fd, tag, 8, static_cast<off_t>(where)) != 8) return false;
+    DecodeTag(tag, swapped, type, bytes);
+    return true;
+  };
+  std::uint64_t at = 128;
+  std::uint32_t type = 0, bytes = 0;
+  while (at + 8 <= size && fileTag(at, type, bytes)) {
     const std::uint64_t end = at + 8 + std::uint64_t{bytes};
     if (type == MAT_T_MATRIX) {
-      const std::uint64_t limit = std::min(end, size);
-      std::uint64_t part = at + 8;
-      std::uint32_t partType = 0, partBytes = 0;
-      while (part + 8 <= limit && read(part, partType, partBytes)) {
-        // A small element keeps its length in the upper half of the type word and its
-        // bytes in the tag itself.
-        if (partType >> 16) {
-          part += 8;
-          continue;
+      if (!PartsWithin(at + 8, std::min(end, size), end, fileTag, 3)) return false;
+      std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, size - at)));
+      const ssize_t got = ::pread(fd, head.data(), head.size(), static_cast<off_t>(at));
+      TContained contained;
+      if (got > 0 && !MatrixHeadFits(head.data(), static_cast<std::size_t>(got), bytes, swapped, &contained)) return false;
+      if (contained.Count > 0) {
+        if (end > size || end - at > kContainerBytes) return false;
+        std::vector<std::uint8_t> whole(static_cast<std::size_t>(end - at));
+        if (::pread(fd, whole.data(), whole.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(whole.size()) ||
+            !ContainedMatricesFit(whole.data(), whole.size(), swapped, 0))
+          return false;
+      }
+    }
+    if (type == MAT_T_COMPRESSED) {
+      // matio reads a damaged or cut stream as far as it goes and takes what follows for
+      // parts: only a whole one is read.
+      const TInflated inflated = Inflate(fd, at + 8, std::min(end, size) - (at + 8), kHeadBytes);
+      if (!inflated.Whole || inflated.Head.size() < 8) return false;
+      std::uint32_t innerType = 0, innerBytes = 0;
+      DecodeTag(inflated.Head.data(), swapped, innerType, innerBytes);
+      const std::uint64_t innerEnd = 8 + std::uint64_t{innerBytes};
+      if (innerType == MAT_T_MATRIX) {
+        if (innerEnd > inflated.Total) return false;
+        auto headTag = [&](std::uint64_t where, std::uint32_t& t, std::uint32_t& n) {
+          if (where + 8 > inflated.Head.size()) return false;
+          DecodeTag(inflated.Head.data() + where, swapped, t, n);
+          return true;
+        };
+        // Flags, dimensions and name lie in the kept head; so must their claimed sizes.
+        const std::uint64_t headEnd = std::min<std::uint64_t>(innerEnd, inflated.Head.size());
+        std::uint64_t part = 8;
+        for (int i = 0; i < 3; ++i) {
+          std::uint32_t partType = 0, partBytes = 0;
+          if (!headTag(part, partType, partBytes)) return false;
+          if (partType >> 16) {
+            part += 8;
+            continue;
+          }
+          if (part + 8 + std::uint64_t{partBytes} > headEnd) return false;
+          part += 8 + ((std::uint64_t{partBytes} + 7) & ~std::uint64_t{7});
         }
-        if (part + 8 + std::uint64_t{partBytes} > end) return false;
-        part += 8 + ((std::uint64_t{partBytes} + 7) & ~std::uint64_t{7});
+        if (!PartsWithin(part, headEnd, innerEnd, headTag)) return false;
+        TContained contained;
+        if (!MatrixHeadFits(inflated.Head.data(), inflated.Head.size(), innerBytes, swapped, &contained)) return false;
+        if (contained.Count > 0) {
+          if (innerEnd > kContainerBytes) return false;
+          const TInflated whole = Inflate(fd, at + 8, std::min(end, size) - (at + 8), static_cast<std::size_t>(innerEnd));
+          if (!whole.Whole || whole.Head.size() < innerEnd ||
+              !ContainedMatricesFit(whole.Head.data(), whole.Head.size(), swapped, 0))
+            return false;
+        }
       }
     }
     at = type == MAT_T_MATRIX ? ((end + 7) & ~std::uint64_t{7}) : end;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <sys/stat.h>
@@ -40,11 +41,11 @@ public:
   ~TMatWriter() { Mat_Close(Mat); }
   template <class Element>
   void Put(const char* name, matio_classes c, matio_types t, std::size_t rows, std::size_t columns,
-           std::vector<Element> data, int flags = 0) {
+           std::vector<Element> data, int flags = 0, matio_compression compression = MAT_COMPRESSION_NONE) {
     std::size_t dims[2] = {rows, columns};
     matvar_t* v = Mat_VarCreate(name, c, t, 2, dims, data.empty() ? nullptr : data.data(), flags);
     ASSERT_NE(v, nullptr) << name;
-    EXPECT_EQ(Mat_VarWrite(Mat, v, MAT_COMPRESSION_NONE), 0) << name;
+    EXPECT_EQ(Mat_VarWrite(Mat, v, compression), 0) << name;
     Mat_VarFree(v);
   }
   mat_t* Mat;
@@ -555,6 +556,62 @@ TEST_F(MatLabTest, VersionFourAndSevenThreeFilesAreReadToo) {
     ASSERT_TRUE(p.OpenFile(file.string())) << version;
     EXPECT_EQ(p.CurrentArray()->AData, (std::vector<double>{1, 2, 3, 4})) << version;
   }
+}
+
+// A compressed matrix is read; one whose stream is damaged (matio would read on past its end
+// and size parts from whatever follows) is refused before matio sees it.
+TEST_F(MatLabTest, CompressedMatricesAreReadAndADamagedOneIsRefused) {
+  // A structure and a cell (each holding a matrix) beside the array, plain and compressed:
+  // the checks made before matio reads them pass them by.
+  for (matio_compression compression : {MAT_COMPRESSION_NONE, MAT_COMPRESSION_ZLIB}) {
+    const fs::path mixed = Dir / ("mixed" + std::to_string(compression) + ".mat");
+    {
+      TMatWriter w(mixed, MAT_FT_MAT5);
+      std::size_t one[2] = {1, 1}, two[2] = {1, 2};
+      double values[2] = {5, 6};
+      const char* fields[1] = {"a"};
+      matvar_t* s = Mat_VarCreateStruct("s", 2, one, fields, 1);
+      Mat_VarSetStructFieldByName(s, "a", 0, Mat_VarCreate("a", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, two, values, 0));
+      matvar_t* c = Mat_VarCreate("c", MAT_C_CELL, MAT_T_CELL, 2, one, nullptr, 0);
+      Mat_VarSetCell(c, 0, Mat_VarCreate(nullptr, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, two, values, 0));
+      EXPECT_EQ(Mat_VarWrite(w.Mat, s, compression), 0);
+      EXPECT_EQ(Mat_VarWrite(w.Mat, c, compression), 0);
+      Mat_VarFree(s);
+      Mat_VarFree(c);
+      w.Put<double>("v", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, 2, {1, 2, 3, 4}, 0, compression);
+    }
+    TImportMatLabPresenter p(Ui);
+    ASSERT_TRUE(p.OpenFile(mixed.string())) << compression;
+    ASSERT_EQ(p.Arrays.size(), 3u) << compression;
+    p.ChooseArray(2);
+    ASSERT_NE(p.CurrentArray(), nullptr);
+    EXPECT_EQ(p.CurrentArray()->AData, (std::vector<double>{1, 2, 3, 4})) << compression;
+  }
+
+  const fs::path file = Dir / "zipped.mat";
+  {
+    TMatWriter w(file, MAT_FT_MAT5);
+    w.Put<double>("v", MAT_C_DOUBLE, MAT_T_DOUBLE, 2, 2, {1, 2, 3, 4}, 0, MAT_COMPRESSION_ZLIB);
+  }
+  TImportMatLabPresenter p(Ui);
+  ASSERT_TRUE(p.OpenFile(file.string()));
+  EXPECT_EQ(p.CurrentArray()->AData, (std::vector<double>{1, 2, 3, 4}));
+
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::uint32_t tag[2];
+  ASSERT_GE(bytes.size(), 136u);
+  std::memcpy(tag, bytes.data() + 128, sizeof tag);
+  ASSERT_EQ(tag[0], static_cast<std::uint32_t>(MAT_T_COMPRESSED));
+  ASSERT_EQ(bytes.size(), 136u + tag[1]);
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x5A); // the stream's checksum
+  std::ofstream(Dir / "damaged.mat", std::ios::binary) << bytes;
+  Ui.Clear();
+  EXPECT_FALSE(p.OpenFile((Dir / "damaged.mat").string()));
+  EXPECT_EQ(Ui.Texts(), std::vector<std::string>{"This file is not a MAT 5.3 compatible file and cannot be openned."});
 }
 
 TEST_F(MatLabTest, ATruncatedFileGivesNoDataAndALargeMatrixIsRefusedBeforeItIsRead) {
