@@ -15,12 +15,10 @@
 #include "devices/Holders.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
-#include "expressions/MathExpression.h"
-#include "expressions/MathList.h"
-#include "expressions/MathTokenList.h"
 #include "files/ExperimentFiles.h"
 #include "outputs/Output.h"
 #include "scripts/BlankScript.h"
+#include "CalculationText.h"
 #include "scripts/CalculateScript.h"
 #include "scripts/ClearDeviceBufferScript.h"
 #include "scripts/CommentScript.h"
@@ -144,13 +142,7 @@ public:
   }
   TCalculateScript* AddCalculate(TBlock& block, const std::string& text, TData* variable) {
     auto* calc = static_cast<TCalculateScript*>(Add(block, CALCULATE));
-    auto expression = std::make_unique<TMathExpression>(calc);
-    auto list = std::make_unique<TVORKMathList>(calc);
-    TVORKMathTokenList parser(&X());
-    TMathPostfix postfix;
-    parser.Parse(false, text, *expression, postfix);
-    list->Build(postfix);
-    calc->SetCalculation(std::move(list), std::move(expression), variable);
+    test::SetCalculationText(*calc, X(), text, variable);
     return calc;
   }
   TConcatenateScript* AddConcatenate(TBlock& block, const std::string& text, TData* result) {

@@ -2,6 +2,7 @@
 // its message, relative paths made absolute against the experiment's folder at OK, names
 // that differ only in case allowed, Add Many, and an edit that renames the file.
 
+#include "ActingView.h"
 #include "HeadlessHost.h"
 #include "datafiles/ExperimentFile.h"
 #include "datafiles/ExperimentFileList.h"
@@ -18,16 +19,6 @@ namespace vork {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class View, class Presenter>
-class TScriptedView : public View {
-public:
-  std::function<void(Presenter&)> Act;
-  void ShowModal(Presenter& presenter) override {
-    Act(presenter);
-    if (presenter.ModalResult() == mrNone) presenter.CancelClicked();
-  }
-};
 
 class DataFileDialogTest : public ::testing::Test {
 protected:
@@ -58,7 +49,7 @@ TEST_F(DataFileDialogTest, SingleFileOkChecksAndResolvesThePath) {
     SCOPED_TRACE(c.Name);
     Host.User.Clear();
     TSingleExpFilePresenter p(Host);
-    TScriptedView<TSingleExpFileView, TSingleExpFilePresenter> view;
+    test::TActingView<TSingleExpFileView, TSingleExpFilePresenter> view;
     view.Act = [&](TSingleExpFilePresenter& pr) {
       pr.FileName = c.Name;
       pr.OkClicked();
@@ -97,7 +88,7 @@ TEST_F(DataFileDialogTest, MultipleFileOkChecksInOrder) {
     SCOPED_TRACE(c.Directory + "|" + c.Base + "|" + c.Ext);
     Host.User.Clear();
     TMultiExpFilePresenter p(Host);
-    TScriptedView<TMultiExpFileView, TMultiExpFilePresenter> view;
+    test::TActingView<TMultiExpFileView, TMultiExpFilePresenter> view;
     view.Act = [&](TMultiExpFilePresenter& pr) {
       pr.Directory = c.Directory;
       pr.BaseName = c.Base;
@@ -120,7 +111,7 @@ TEST_F(DataFileDialogTest, MultipleFileOkChecksInOrder) {
 
 TEST_F(DataFileDialogTest, AddManyAndAnEditThatRenames) {
   TSingleExpFilePresenter p(Host);
-  TScriptedView<TSingleExpFileView, TSingleExpFilePresenter> view;
+  test::TActingView<TSingleExpFileView, TSingleExpFilePresenter> view;
   view.Act = [&](TSingleExpFilePresenter& pr) {
     EXPECT_TRUE(pr.AddVisible());
     pr.FileName = "one.txt";

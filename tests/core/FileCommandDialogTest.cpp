@@ -3,6 +3,7 @@
 // returns to, and what OK makes (a new command, or the edited one unchanged when nothing
 // was changed).
 
+#include "ActingView.h"
 #include "HeadlessHost.h"
 #include "datafiles/ExperimentFile.h"
 #include "datafiles/ExperimentFileList.h"
@@ -28,32 +29,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A view that acts on the open dialog, then cancels when OK did not close it; it records
-// where OK sent the focus.
-template <class View, class Presenter>
-class TScriptedView : public View {
-public:
-  std::function<void(Presenter&)> Act;
-  std::vector<std::string> Focus;
-  void ShowModal(Presenter& presenter) override {
-    Act(presenter);
-    if (presenter.ModalResult() == mrNone) presenter.CancelClicked();
-  }
-};
-
-class TOutputView : public TScriptedView<TOutputToFileView, TOutputToFilePresenter> {
+class TOutputView : public test::TActingView<TOutputToFileView, TOutputToFilePresenter> {
 public:
   void FocusFile() override { Focus.push_back("file"); }
   void FocusDecimals() override { Focus.push_back("decimals"); }
   void FocusVariable() override { Focus.push_back("variable"); }
 };
 
-class TNewFileView : public TScriptedView<TCreateNewFileView, TCreateNewFilePresenter> {
+class TNewFileView : public test::TActingView<TCreateNewFileView, TCreateNewFilePresenter> {
 public:
   void FocusFile() override { Focus.push_back("file"); }
 };
 
-class TReadView : public TScriptedView<TReadFileView, TReadFilePresenter> {
+class TReadView : public test::TActingView<TReadFileView, TReadFilePresenter> {
 public:
   void FocusFileName() override { Focus.push_back("file"); }
   void FocusDelimiter(int which) override { Focus.push_back("delimiter " + std::to_string(which)); }

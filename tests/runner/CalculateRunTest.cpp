@@ -4,10 +4,8 @@
 #include "HeadlessHost.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
-#include "expressions/MathExpression.h"
-#include "expressions/MathList.h"
-#include "expressions/MathTokenList.h"
 #include "run/RunController.h"
+#include "CalculationText.h"
 #include "scripts/CalculateScript.h"
 #include "scripts/IncrementScript.h"
 #include "values/Value.h"
@@ -36,13 +34,7 @@ public:
 
   TCalculateScript* AddCalculate(const std::string& text, TData* variable) {
     auto* calc = static_cast<TCalculateScript*>(B->AddScript(CALCULATE));
-    auto expression = std::make_unique<TMathExpression>(calc);
-    auto list = std::make_unique<TVORKMathList>(calc);
-    TVORKMathTokenList parser(&X);
-    TMathPostfix postfix;
-    parser.Parse(false, text, *expression, postfix);
-    list->Build(postfix);
-    calc->SetCalculation(std::move(list), std::move(expression), variable);
+    test::SetCalculationText(*calc, X, text, variable);
     return calc;
   }
   void RunToEnd() {

@@ -12,11 +12,9 @@
 #include "diagram/DrawParts.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
-#include "expressions/MathExpression.h"
-#include "expressions/MathList.h"
-#include "expressions/MathTokenList.h"
 #include "files/ExperimentFiles.h"
 #include "outputs/Output.h"
+#include "CalculationText.h"
 #include "scripts/CalculateScript.h"
 #include "scripts/ClearDeviceBufferScript.h"
 #include "scripts/CommentScript.h"
@@ -104,13 +102,7 @@ public:
   }
   void Calculate(TBlock& block, const std::string& text, TData* result) {
     auto* calc = Add<TCalculateScript>(block, CALCULATE);
-    auto expression = std::make_unique<TMathExpression>(calc);
-    auto list = std::make_unique<TVORKMathList>(calc);
-    TVORKMathTokenList parser(&X);
-    TMathPostfix postfix;
-    parser.Parse(false, text, *expression, postfix);
-    list->Build(postfix);
-    calc->SetCalculation(std::move(list), std::move(expression), result);
+    test::SetCalculationText(*calc, X, text, result);
   }
   void Send(TBlock& block, TDevice* device, const char* text, TData* value = nullptr) {
     Add<TSendScript>(block, SEND)->SetSend(device, text, true, value, ntFIXED, 3, value != nullptr);
