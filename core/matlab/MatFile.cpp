@@ -365,20 +365,8 @@ bool MatrixPartsFit(int fd, std::uint64_t size, bool swapped) {
           DecodeTag(inflated.Head.data() + where, swapped, t, n);
           return true;
         };
-        // Flags, dimensions and name lie in the kept head; so must their claimed sizes.
         const std::uint64_t headEnd = std::min<std::uint64_t>(innerEnd, inflated.Head.size());
-        std::uint64_t part = 8;
-        for (int i = 0; i < 3; ++i) {
-          std::uint32_t partType = 0, partBytes = 0;
-          if (!headTag(part, partType, partBytes)) return false;
-          if (partType >> 16) {
-            part += 8;
-            continue;
-          }
-          if (part + 8 + std::uint64_t{partBytes} > headEnd) return false;
-          part += 8 + ((std::uint64_t{partBytes} + 7) & ~std::uint64_t{7});
-        }
-        if (!PartsWithin(part, headEnd, innerEnd, headTag)) return false;
+        if (!PartsWithin(8, headEnd, innerEnd, headTag, 3)) return false;
         TContained contained;
         if (!MatrixHeadFits(inflated.Head.data(), inflated.Head.size(), innerBytes, swapped, &contained)) return false;
         if (contained.Count > 0) {
