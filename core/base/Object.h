@@ -1,12 +1,15 @@
 #pragma once
 // The root of every object that a tree node can carry.
 
+#include "base/ObjectPool.h"
+
 namespace vork {
 
 class TScript;
 
 class TObject {
 public:
+  VORK_POOLED
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;

@@ -4,6 +4,7 @@
 // carries the variable's reference, so that the text always shows the variables' current
 // names. This is the text a Calculate command shows and offers for editing.
 
+#include "base/ObjectPool.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ struct TMathExpressionCopy {
 
 class TMathExpression {
 public:
+  VORK_POOLED
   struct TPiece {
     std::string Text;
     std::unique_ptr<TVariableData> Variable; // for variable pieces; owned for the command

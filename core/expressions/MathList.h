@@ -3,6 +3,7 @@
 // one command. Built once from the parser's postfix tokens (or read from a file, or rebuilt
 // from a clipboard copy); evaluating it allocates nothing.
 
+#include "base/ObjectPool.h"
 #include "expressions/MathToken.h"
 #include "expressions/VORKMath.h"
 
@@ -21,6 +22,7 @@ class TWriteFile;
 
 class TVORKMathList {
 public:
+  VORK_POOLED
   explicit TVORKMathList(TScript* owner) : Powner(owner) {}
   TVORKMathList(const TVORKMathList&) = delete;
   TVORKMathList& operator=(const TVORKMathList&) = delete;

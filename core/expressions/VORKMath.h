@@ -11,6 +11,7 @@
 // Decimal arithmetic reads its operands as single-precision values, computes wider and rounds
 // the result to single precision; binary arithmetic works on 32-bit words.
 
+#include "base/ObjectPool.h"
 #include "expressions/MathToken.h"
 
 #include <cstdint>
@@ -147,6 +148,7 @@ inline double MathAngle(double x, bool radians) { return radians ? x : x * 0.017
 
 class TVORKMath {
 public:
+  VORK_POOLED
   TVORKMath() = default;
   TVORKMath(const TVORKMath&) = delete;
   TVORKMath& operator=(const TVORKMath&) = delete;

@@ -8,6 +8,7 @@
 // node count, and absolute positions come from a pre-order numbering made once after each
 // change of structure. Large experiments (100,000 commands) rely on this.
 
+#include "base/ObjectPool.h"
 #include "base/Object.h"
 
 #include <cstdint>
@@ -32,6 +33,7 @@ enum class TNodeAttachMode {
 
 class TTreeNode {
 public:
+  VORK_POOLED
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
   ~TTreeNode();
