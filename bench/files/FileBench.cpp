@@ -137,8 +137,28 @@ const std::string& BigFile(std::int64_t commands) {
   return path;
 }
 
+// Each step is timed twice: warm, repeated on the same experiment as a benchmark does, and
+// cold, with the caches filled by other memory first, as a step meets the experiment when
+// the user has been doing something else. Warm, a 10,000-command experiment (6 MB) sits in
+// the caches and a 100,000-command one does not, so the warm growth from one to the other
+// is that of the memory hierarchy as much as of the program; cold, both come from memory.
+void EvictCaches() {
+  static std::vector<char> other(128u << 20, 1);
+  for (std::size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
+  benchmark::DoNotOptimize(other.data());
+}
+bool Cold(const benchmark::State& state) { return state.range(1) != 0; }
+
 // CPU time of the calling thread: the machine is shared, and these steps run on one thread.
-void BigArgs(benchmark::internal::Benchmark* b) { b->Arg(kBigSmall)->Arg(kBigLarge)->Unit(benchmark::kMillisecond); }
+// Cold runs take a fixed count: evicting takes longer than most steps.
+void BigArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"commands", "cold"})->Unit(benchmark::kMillisecond);
+  for (const std::int64_t commands : {kBigSmall, kBigLarge}) b->Args({commands, 0});
+}
+void BigColdArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"commands", "cold"})->Unit(benchmark::kMillisecond)->Iterations(30);
+  for (const std::int64_t commands : {kBigSmall, kBigLarge}) b->Args({commands, 1});
+}
 
 // Reading into an empty experiment (the one it replaces is destroyed untimed).
 void BM_BigRead(benchmark::State& state) {
@@ -148,12 +168,14 @@ void BM_BigRead(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     files.NewExperiment();
+    if (Cold(state)) EvictCaches();
     state.ResumeTiming();
     if (!files.ReadExperimentFile(path)) state.SkipWithError("read failed");
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_BigRead)->Apply(BigArgs);
+BENCHMARK(BM_BigRead)->Apply(BigColdArgs);
 
 // The whole listing, as vork-run --list and the report make it.
 void BM_BigList(benchmark::State& state) {
@@ -162,6 +184,11 @@ void BM_BigList(benchmark::State& state) {
   if (!files.ReadExperimentFile(BigFile(state.range(0)))) state.SkipWithError("read failed");
   std::size_t lines = 0;
   for (auto _ : state) {
+    if (Cold(state)) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     TListing listing;
     files.Experiment().ListExperiment(listing, true, true, true, true, true, true);
     lines = listing.Lines().size();
@@ -169,17 +196,25 @@ void BM_BigList(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_BigList)->Apply(BigArgs);
+BENCHMARK(BM_BigList)->Apply(BigColdArgs);
 
 void BM_BigWrite(benchmark::State& state) {
   THost host;
   TExperimentFiles files(host);
   if (!files.ReadExperimentFile(BigFile(state.range(0)))) state.SkipWithError("read failed");
   const std::string path = TempPath("vork-bench-big-write-");
-  for (auto _ : state)
+  for (auto _ : state) {
+    if (Cold(state)) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     if (!files.SaveExperimentFile(path)) state.SkipWithError("save failed");
+  }
   std::remove(path.c_str());
 }
 BENCHMARK(BM_BigWrite)->Apply(BigArgs);
+BENCHMARK(BM_BigWrite)->Apply(BigColdArgs);
 
 // Start to Experiment Complete through the real runner; every group runs its inner body four
 // times, so about 2.5 commands execute per command of the experiment.
@@ -191,6 +226,11 @@ void BM_BigRun(benchmark::State& state) {
   run.SetExperiment(&files.Experiment());
   for (auto _ : state) {
     host.User.Messages.clear();
+    if (Cold(state)) {
+      state.PauseTiming();
+      EvictCaches();
+      state.ResumeTiming();
+    }
     run.StartButtonClick();
     host.Queue.ProcessUntilFor([&] { return !run.Busy(); }, std::chrono::minutes(10));
     if (run.LastOutcome() != TRunOutcome::Complete) state.SkipWithError(run.LastMessage().c_str());
@@ -198,6 +238,7 @@ void BM_BigRun(benchmark::State& state) {
 }
 // The worker thread does the work: wall-clock time.
 BENCHMARK(BM_BigRun)->Apply(BigArgs)->UseRealTime();
+BENCHMARK(BM_BigRun)->Apply(BigColdArgs)->UseRealTime();
 
 // Destroying the experiment (New, Open, quitting); the read before it is not timed.
 void BM_BigDestroy(benchmark::State& state) {
@@ -207,11 +248,13 @@ void BM_BigDestroy(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (!files.ReadExperimentFile(path)) state.SkipWithError("read failed");
+    if (Cold(state)) EvictCaches();
     state.ResumeTiming();
     files.NewExperiment();
   }
 }
 BENCHMARK(BM_BigDestroy)->Apply(BigArgs);
+BENCHMARK(BM_BigDestroy)->Apply(BigColdArgs);
 
 } // namespace
 
