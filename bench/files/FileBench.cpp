@@ -6,8 +6,8 @@
 //
 // BM_Big*: realistic experiments of 10,000 and 100,000 commands (BigExperiment.h: variables
 // with many users, expressions, nested loops and branches, a Decision), each step timed on
-// its own: read, list, write, run to the end and destroy. Every step must grow linearly
-// with the size.
+// its own, warm and cold (EvictCaches): read, list, write, run to the end and destroy. Every
+// step must grow linearly with the size.
 
 #include "BigExperiment.h"
 
