@@ -264,6 +264,12 @@ void TBlock::VerifyAfterRead() {
     if (TScript* s = TScript::FromNode(n)) s->VerifyRead();
 }
 
+void TBlock::ResetReadIds() {
+  const TTreeNode* after = AExpNode->GetNextSibling();
+  for (TTreeNode* n = AExpNode->GetFirstChild(); n && n != after; n = n->GetNext())
+    if (TScript* s = TScript::FromNode(n)) s->PreadscriptID = -1;
+}
+
 void TBlock::WriteBlock(TWriteFile& writer) {
   writer.WriteInt32(writer.ObjectId(this));
   writer.WriteByte(IsStartBlock ? 1 : 0);

@@ -66,6 +66,8 @@ public:
   // After a file is read: every command checks itself (structure partners, conditions,
   // variables); the first complaint is raised as EReadError.
   void VerifyAfterRead();
+  // Forgets the read ids of the block's commands (every reference to them is bound).
+  void ResetReadIds();
   // The commands of the block in execution order, the blank line left out.
   std::vector<TScript*> ScriptsInOrder() const;
 

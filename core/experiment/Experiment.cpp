@@ -260,7 +260,12 @@ void TExperiment::AllVariables(std::vector<TData*>& list) {
 }
 
 void TExperiment::VerifyAllAfterRead() {
-  for (TBlock* block : Blocks()) block->VerifyAfterRead();
+  // One block at a time, both steps: a large experiment is out of the caches by now, and a
+  // block is not.
+  for (TBlock* block : Blocks()) {
+    block->VerifyAfterRead();
+    block->ResetReadIds();
+  }
 }
 
 void TExperiment::ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,
@@ -449,8 +454,7 @@ TBlock* TExperiment::ReadBlockFile(TReadFile& reader, TDrawBlock* box) {
 }
 
 void TExperiment::ResetReadIds() {
-  for (TTreeNode* n = FExperimentView.GetFirstNode(); n; n = n->GetNext())
-    if (TScript* s = TScript::FromNode(n)) s->PreadscriptID = -1;
+  for (TBlock* block : Blocks()) block->ResetReadIds();
 }
 
 } // namespace vork

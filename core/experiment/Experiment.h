@@ -76,6 +76,8 @@ public:
   void CollectVariables(TObject* object, std::vector<TData*>& list);
   // Clears list and fills it with every single, then every array variable.
   void AllVariables(std::vector<TData*>& list);
+  // Checks every block read from a file, then forgets its commands' read ids (the devices,
+  // the last to refer to commands by them, are read).
   void VerifyAllAfterRead();
   void ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,
                       bool singleFiles, bool multiFiles);

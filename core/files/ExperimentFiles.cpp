@@ -132,7 +132,6 @@ bool TExperimentFiles::ReadExperimentFrom(TReadFile& reader) {
     FHost->RedrawDiagram();
     ReadDeviceSection(reader, x);
     x.VerifyAllAfterRead();
-    x.ResetReadIds();
   } catch (const EFilerError& e) {
     // The experiment goes with its diagram; its blocks take their boxes along.
     boxes.clear();
