@@ -194,6 +194,10 @@ void TExpAttribute::ReadAttributeRecord(TReadFile& reader) {
   if (count < 0) throw EReadError("Error reading attribute");
   if (count == 0) return;
   const std::int32_t id = reader.ReadInt32();
+  if (auto* deferred = reader.DeferredAttributes()) {
+    deferred->push_back({this, id, count});
+    return;
+  }
   const std::int32_t bound = TVariable::BindWaiting(reader, this, id);
   if (bound != count) throw EReadError("Error reading attribute");
 }

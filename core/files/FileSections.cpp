@@ -8,6 +8,7 @@
 #include "stream/ReadFile.h"
 #include "stream/WriteFile.h"
 #include "variables/DataList.h"
+#include "variables/Variable.h"
 
 namespace vork {
 
@@ -62,8 +63,11 @@ void ReadVariableSections(TReadFile& reader, TExperiment& experiment, TBlock* bl
     experiment.DataSingleList->ReadBlockVariables(reader, block);
     experiment.DataArrayList->ReadBlockVariables(reader, block);
   } else {
+    // Nothing asks a variable for its users until both lists are read.
+    TVariable::TDeferBinding binding(reader);
     experiment.DataSingleList->ReadList(reader);
     experiment.DataArrayList->ReadList(reader);
+    binding.Bind();
   }
 }
 

@@ -13,6 +13,7 @@
 
 namespace vork {
 
+class TObject;
 class TScript;
 class TVariable;
 
@@ -44,6 +45,15 @@ public:
   std::unordered_map<std::int32_t, std::vector<TVariable*>>& WaitingById() { return FWaitingById; }
   std::vector<TScript*>& DeviceAttributeScriptList() { return FDeviceScripts; }
 
+  // An attribute record whose references are bound later, all in one walk (TVariable).
+  struct TDeferredAttribute {
+    TObject* Attribute;
+    std::int32_t Id;
+    std::int32_t Count; // users the record says it has
+  };
+  // Null unless binding is deferred (TVariable::TDeferBinding).
+  std::vector<TDeferredAttribute>* DeferredAttributes() { return FDeferring ? &FDeferred : nullptr; }
+
   const std::string& FileName() const { return FFileName; }
   std::size_t Position() const { return FPos; }
   std::size_t Remaining();
@@ -59,6 +69,10 @@ private:
   std::vector<TVariable*> FVariableList;
   std::unordered_map<std::int32_t, std::vector<TVariable*>> FWaitingById;
   std::vector<TScript*> FDeviceScripts;
+  bool FDeferring = false;
+  std::vector<TDeferredAttribute> FDeferred;
+
+  friend class TVariable;
 };
 
 inline constexpr const char* kStreamReadError = "Stream read error";

@@ -1,6 +1,7 @@
 #include "variables/Variable.h"
 
 #include "base/Assert.h"
+#include "base/Errors.h"
 #include "experiment/Block.h"
 #include "experiment/ExpAttribute.h"
 #include "experiment/Experiment.h"
@@ -9,6 +10,7 @@
 #include "stream/WriteFile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace vork {
 
@@ -77,6 +79,46 @@ std::int32_t TVariable::BindWaiting(TReadFile& reader, TObject* attribute, std::
   }
   if (it->second.empty()) byId.erase(it);
   return bound;
+}
+
+TVariable::TDeferBinding::TDeferBinding(TReadFile& reader) : FReader(reader) {
+  FReader.FDeferring = true;
+  FReader.FDeferred.clear();
+}
+
+TVariable::TDeferBinding::~TDeferBinding() {
+  FReader.FDeferring = false;
+  FReader.FDeferred.clear();
+}
+
+void TVariable::TDeferBinding::Bind() {
+  FReader.FDeferring = false;
+  std::vector<TReadFile::TDeferredAttribute>& records = FReader.FDeferred;
+  std::unordered_map<std::int32_t, std::size_t> recordById;
+  recordById.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (!recordById.emplace(records[i].Id, i).second) throw EReadError("Error reading attribute");
+  std::vector<std::int32_t> bound(records.size(), 0);
+  std::vector<TVariable*>& waiting = FReader.VariableList();
+  std::vector<TVariable*> still;
+  for (TVariable* ref : waiting) {
+    const auto it = recordById.find(ref->PendingID);
+    if (it != recordById.end() && ref->ResolveReference(records[it->second].Attribute, ref->PendingID)) {
+      ++bound[it->second];
+      ref->FWaitingIndex = -1;
+      continue;
+    }
+    ref->FWaitingIndex = static_cast<int>(still.size());
+    still.push_back(ref);
+  }
+  // The references left wait on, in their order, for records read later.
+  waiting.swap(still);
+  auto& byId = FReader.WaitingById();
+  byId.clear();
+  for (TVariable* ref : waiting) byId[ref->PendingID].push_back(ref);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (bound[i] != records[i].Count) throw EReadError("Error reading attribute");
+  records.clear();
 }
 
 void TVariable::RefreshOwnerText() {

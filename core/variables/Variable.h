@@ -40,6 +40,25 @@ public:
   // VariableList for id (ResolveReference) and takes it off the list; returns how many.
   static std::int32_t BindWaiting(TReadFile& reader, TObject* attribute, std::int32_t id);
 
+  // While one lives, attribute records read from reader only say what they wait for
+  // (TReadFile::DeferredAttributes); Bind then binds every waiting reference in one walk
+  // over the VariableList, in reading order, and checks each record's count of users.
+  // Bound one attribute at a time, the references of a large experiment are visited all
+  // over its memory once per attribute; in reading order they are visited as they lie.
+  // Only for records whose users nobody looks at before Bind.
+  class TDeferBinding {
+  public:
+    explicit TDeferBinding(TReadFile& reader);
+    TDeferBinding(const TDeferBinding&) = delete;
+    TDeferBinding& operator=(const TDeferBinding&) = delete;
+    ~TDeferBinding();
+    // Throws EReadError when a record's count of users is not met or two records share an id.
+    void Bind();
+
+  private:
+    TReadFile& FReader;
+  };
+
   TScript* ScriptOwner;
   std::int32_t PendingID = -1; // object id read from a file, -1 when none
 

@@ -3,11 +3,15 @@
 // command or reference it touches shows here as steps growing with users x nodes.
 
 #include "VariableTestKit.h"
+#include "base/Errors.h"
 #include "tree/TreeNode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace vork {
 namespace {
@@ -117,6 +121,50 @@ TEST_F(ScaleTest, ReadingBindsEveryReferenceInOrder) {
   // Command order: the first kUsers users of v are B1's.
   const std::vector<TScript*> b1 = y->Blocks()[0]->ScriptsInOrder();
   for (int i = 0; i < kUsers; ++i) EXPECT_EQ(all[0]->Users()[static_cast<std::size_t>(i)]->GetScriptOwner(), b1[static_cast<std::size_t>(i)]);
+}
+
+// A variable's record says how many references use it; reading binds them all at the end
+// of the variable sections and refuses a record whose count is not met, and two records that
+// claim the same object.
+TEST_F(ScaleTest, ReadingRefusesVariableRecordsThatDoNotMatchTheirUsers) {
+  const std::string path = TempPath("scale-damaged.bin");
+  WriteExperiment(*X, path);
+  std::ostringstream content;
+  content << std::ifstream(path, std::ios::binary).rdbuf();
+  const std::string good = content.str();
+  auto intAt = [](const std::string& bytes, std::size_t at) {
+    std::int32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  auto withInt = [](std::string bytes, std::size_t at, std::int32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
+  // The file ends with w's record (its count of users and its id) and an empty array list.
+  const std::size_t n = good.size();
+  ASSERT_EQ(intAt(good, n - 4), 0);
+  ASSERT_EQ(intAt(good, n - 12), kUsers + 1);
+  std::int32_t vId = -1;
+  for (std::size_t at = 0; at + 8 <= n - 12; ++at)
+    if (intAt(good, at) == 2 * kUsers) vId = intAt(good, at + 4); // v's count and id
+  ASSERT_GT(vId, 0);
+  const struct {
+    const char* Damage;
+    std::string Bytes;
+  } cases[] = {
+      {"w claims one user more", withInt(good, n - 12, kUsers + 2)},
+      {"w claims one user less", withInt(good, n - 12, kUsers)},
+      {"w claims v's id", withInt(good, n - 8, vId)},
+  };
+  for (const auto& c : cases) {
+    auto y = std::make_unique<TExperiment>(Host);
+    TReadFile r = TReadFile::FromBytes(c.Bytes);
+    EXPECT_THROW(ReadExperiment(*y, r), EReadError) << c.Damage;
+  }
+  auto y = std::make_unique<TExperiment>(Host);
+  TReadFile r = TReadFile::FromBytes(good);
+  EXPECT_NO_THROW(ReadExperiment(*y, r));
 }
 
 } // namespace

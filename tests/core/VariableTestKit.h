@@ -6,6 +6,7 @@
 #include "HeadlessHost.h"
 #include "dialogs/ChangeVarPresenter.h"
 #include "dialogs/DataFormPresenter.h"
+#include "files/FileSections.h"
 #include "experiment/Block.h"
 #include "experiment/Experiment.h"
 #include "scripts/AttributeScript.h"
@@ -226,8 +227,7 @@ public:
         s->WriteScript(w);
       }
     }
-    x.DataSingleList->WriteList(w);
-    x.DataArrayList->WriteList(w);
+    WriteVariableSections(w, x, nullptr);
     w.Commit();
   }
   // Reads such a file into the (empty) experiment x.
@@ -253,8 +253,7 @@ public:
         s->ReadScript(r);
       }
     }
-    x.DataSingleList->ReadList(r);
-    x.DataArrayList->ReadList(r);
+    ReadVariableSections(r, x, nullptr);
   }
   static std::string TempPath(const std::string& name) {
     return (std::filesystem::path(::testing::TempDir()) / name).string();
