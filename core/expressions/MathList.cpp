@@ -44,8 +44,13 @@ bool TVORKMathList::Seal() {
   }
   if (depth != 1) return false;
   // Every argument list was sealed when it was made, so the flat program is sound too.
-  CompileInto(FCode);
-  FCode.shrink_to_fit(); // held for the command's life: no room left over from growing
+  // Compiled into a scratch program first: the command holds its program for life in one
+  // allocation of the exact size, and the heap is not left with the blocks of its growing.
+  thread_local std::vector<TMathCode> scratch;
+  scratch.clear();
+  CompileInto(scratch);
+  FCode.assign(scratch.begin(), scratch.end());
+  FCode.shrink_to_fit();
   depth = 0;
   std::size_t deepest = 0;
   for (const TMathCode& c : FCode) {
