@@ -259,10 +259,11 @@ void TExperiment::AllVariables(std::vector<TData*>& list) {
   list.insert(list.end(), part.begin(), part.end());
 }
 
-void TExperiment::VerifyAllAfterRead() {
-  // One block at a time, both steps: a large experiment is out of the caches by now, and a
+void TExperiment::FinishRead() {
+  // One block at a time, every step: a large experiment is out of the caches by now, and a
   // block is not.
   for (TBlock* block : Blocks()) {
+    block->RefreshTexts(false);
     block->VerifyAfterRead();
     block->ResetReadIds();
   }
@@ -407,8 +408,8 @@ void TExperiment::ReadExperiment(TReadFile& reader, std::vector<TDrawBlock*>& bo
     ReadOutputSection(reader, *this);
     ReadDataFileSections(reader, *this);
     if (HasBlocks()) ReadVariableSections(reader, *this, nullptr);
+    // The commands take their texts in FinishRead, block by block with their checks.
     const std::vector<TBlock*> blocks = Blocks();
-    texts.Refresh(blocks);
     // Every box belongs to a block and exactly one block starts the run; a file that says
     // otherwise is damaged.
     if (!boxes.empty()) throw EReadError("Error reading experiment");

@@ -76,9 +76,10 @@ public:
   void CollectVariables(TObject* object, std::vector<TData*>& list);
   // Clears list and fills it with every single, then every array variable.
   void AllVariables(std::vector<TData*>& list);
-  // Checks every block read from a file, then forgets its commands' read ids (the devices,
-  // the last to refer to commands by them, are read).
-  void VerifyAllAfterRead();
+  // After ReadExperiment and the device section: every command of every block takes its
+  // text and checks itself (EReadError for the first complaint), then forgets its read id
+  // (the devices, the last to refer to commands by them, are read).
+  void FinishRead();
   void ListExperiment(TListing& listing, bool commands, bool outputs, bool singles, bool arrays,
                       bool singleFiles, bool multiFiles);
   bool HasBlocks() const { return FExperimentView.TopCount() > 0; }

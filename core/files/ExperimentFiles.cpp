@@ -131,7 +131,7 @@ bool TExperimentFiles::ReadExperimentFrom(TReadFile& reader) {
     x.ReadExperiment(reader, boxes);
     FHost->RedrawDiagram();
     ReadDeviceSection(reader, x);
-    x.VerifyAllAfterRead();
+    x.FinishRead();
   } catch (const EFilerError& e) {
     // The experiment goes with its diagram; its blocks take their boxes along.
     boxes.clear();
