@@ -25,6 +25,21 @@ bool Pooling() noexcept;
 // Chunks made and not yet given back.
 std::size_t LiveChunks() noexcept;
 
+// For the buffers of containers that belong to such objects and are sized once, when the
+// object is made (a compiled expression): they lie beside it and go with its chunk. A buffer
+// that grows leaves its earlier sizes in the chunk until the chunk goes, so containers that
+// grow over their life keep the general heap.
+template <class T>
+struct TAllocator {
+  using value_type = T;
+  TAllocator() = default;
+  template <class U>
+  TAllocator(const TAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
+  friend bool operator==(const TAllocator&, const TAllocator&) noexcept { return true; }
+};
+
 } // namespace vork::pool
 
 // In a class: its objects and those of every class derived from it come from the pool. The

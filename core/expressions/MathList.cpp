@@ -299,7 +299,7 @@ void TVORKMathList::Read(TReadFile& reader, int depth) {
   // keeps a bad count from reserving memory.
   if (count < 0 || static_cast<std::size_t>(count) > reader.Remaining() / 8)
     throw EReadError("Bad expression entry count");
-  std::vector<std::unique_ptr<TVORKMath>> entries;
+  decltype(Pmathlist) entries;
   entries.reserve(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {
     const std::int32_t type = reader.ReadInt32();

@@ -65,7 +65,7 @@ private:
   // sizes the value stack for it.
   bool Seal();
 
-  std::vector<std::unique_ptr<TVORKMath>> Pmathlist;
+  std::vector<std::unique_ptr<TVORKMath>, pool::TAllocator<std::unique_ptr<TVORKMath>>> Pmathlist;
   // Decimal arithmetic only (the common case): every value is a plain number, so the
   // evaluation needs no kinds.
   TMathValue EvaluateDecimal();
@@ -77,7 +77,7 @@ private:
   TMathValue EvaluateWith(TMathValue* base);
   TMathValue EvaluateDecimalWith(double* base);
 
-  std::vector<TMathCode> FCode;
+  std::vector<TMathCode, pool::TAllocator<TMathCode>> FCode;
   std::unique_ptr<TMathValue[]> FDeepStack;
   std::unique_ptr<double[]> FDeepNumbers;
   bool FDecimalOnly = false;
