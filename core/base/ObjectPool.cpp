@@ -17,6 +17,21 @@ namespace vork::pool {
 
 namespace {
 
+std::atomic<std::size_t> GLiveChunks{0};
+
+} // namespace
+
+#ifdef VORK_POOL_OFF
+
+void* Allocate(std::size_t size) { return ::operator new(size); }
+// The heap takes objects back without their size (clang leaves sized deallocation off).
+void Release(void* object, std::size_t) noexcept { ::operator delete(object); }
+bool Pooling() noexcept { return false; }
+
+#else
+
+namespace {
+
 // Small enough that the heap serves a chunk from memory it already has (a 64 KB chunk at its
 // own alignment is a fresh mapping, page faults and all), large enough for a few hundred
 // objects.
@@ -27,8 +42,6 @@ constexpr std::size_t kAlign = 16;
 // A chunk being filled counts this many objects on top of the real ones, so that frees of its
 // objects cannot bring it to zero while more may still be placed in it.
 constexpr std::int64_t kFilling = std::int64_t{1} << 40;
-
-std::atomic<std::size_t> GLiveChunks{0};
 
 struct alignas(kAlign) TChunkHead {
   std::atomic<std::int64_t> Live;
@@ -90,14 +103,6 @@ thread_local TFilling GFilling;
 
 } // namespace
 
-#ifdef VORK_POOL_OFF
-
-void* Allocate(std::size_t size) { return ::operator new(size); }
-void Release(void* object, std::size_t size) noexcept { ::operator delete(object, size); }
-bool Pooling() noexcept { return false; }
-
-#else
-
 void* Allocate(std::size_t size) {
   if (size > kLargest) return ::operator new(size);
   return GFilling.Place((size + kAlign - 1) & ~(kAlign - 1));
@@ -106,7 +111,7 @@ void* Allocate(std::size_t size) {
 void Release(void* object, std::size_t size) noexcept {
   if (!object) return;
   if (size > kLargest) {
-    ::operator delete(object, size);
+    ::operator delete(object);
     return;
   }
   TChunkHead* head = HeadOf(object);
