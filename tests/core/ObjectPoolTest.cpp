@@ -5,6 +5,7 @@
 #include "devices/DeviceList.h"
 #include "EveryCommandExperiment.h"
 #include "HeadlessHost.h"
+#include "LabHost.h"
 #include "experiment/Experiment.h"
 #include "files/ExperimentFiles.h"
 
@@ -21,6 +22,8 @@
 
 namespace vork {
 namespace {
+
+using test::TLabHost;
 
 struct TPlaced {
   void* Object;
@@ -80,15 +83,6 @@ TEST(ObjectPool, AChunkStillBeingFilledOutlivesTheFreeingOfEverythingInIt) {
 
 // Every object of an experiment (nodes, commands of every kind, variables, references,
 // expressions) is freed when it is destroyed: no chunk is kept by a leaked object.
-class TLabHost : public test::THeadlessHost {
-public:
-  TLabHost() : Devices(*this) {}
-  TDeviceList* DeviceList() override { return &Devices; }
-  bool HasDevices() const override { return !Devices.IsEmpty(); }
-  void ClearDevices() override { Devices.ClearAll(false); }
-  TDeviceList Devices;
-};
-
 TEST(ObjectPool, ReadingAndDestroyingAnExperimentGivesBackEveryChunk) {
   if (!pool::Pooling()) GTEST_SKIP() << "the sanitizers take every object from the heap";
   const auto dir = std::filesystem::temp_directory_path() / ("vork-pool-" + std::to_string(::getpid()));

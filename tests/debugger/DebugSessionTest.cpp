@@ -3,6 +3,7 @@
 
 #include "EveryCommandExperiment.h"
 #include "HeadlessHost.h"
+#include "LabHost.h"
 #include "Instrument.h"
 #include "InstrumentServer.h"
 #include "TestScript.h"
@@ -44,6 +45,8 @@ void PrintTo(const TDebugFormat& line, std::ostream* os) {
 
 namespace {
 
+using test::TLabHost;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::AddTestScript;
@@ -60,16 +63,6 @@ public:
   void StopTimer() override { Armed = false; }
   bool Armed = false;
   int Interval = 0;
-};
-
-// A host with a device list, for experiment files that hold devices.
-class TLabHost : public test::THeadlessHost {
-public:
-  TLabHost() : Devices(*this) {}
-  TDeviceList* DeviceList() override { return &Devices; }
-  bool HasDevices() const override { return !Devices.IsEmpty(); }
-  void ClearDevices() override { Devices.ClearAll(false); }
-  TDeviceList Devices;
 };
 
 std::string ReadAll(const fs::path& p) {
