@@ -185,12 +185,22 @@ void TBlock::SetBlockName(const std::string& text) {
   AExpNode->SetText(text);
 }
 
-std::vector<TScript*> TBlock::ScriptsInOrder() const {
+std::vector<TScript*> TBlock::ScriptsInOrder(bool withBlank) const {
+  // The order GetNextNode steps in: tree pre-order, descending only where a command steps into
+  // its children (the structures), each of which is followed by its closing command. Taken
+  // from the nodes first, the commands can be fetched ahead; stepping from command to command,
+  // each step would wait for the memory of the last.
+  std::vector<TObject*> objects;
+  AExpNode->CollectSubtreeData(objects, [](TObject* object) {
+    TScript* s = object->AsScript();
+    return s && s->GetNextNode() == s->AExpNode->GetFirstChild();
+  });
+  constexpr std::size_t kAhead = 8;
   std::vector<TScript*> out;
-  TScript* s = FirstScript();
-  while (s) {
-    if (s->GetScriptType() != BLANK) out.push_back(s);
-    s = TScript::FromNode(s->GetNextNode());
+  out.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + kAhead < objects.size()) __builtin_prefetch(objects[i + kAhead]);
+    if (TScript* s = objects[i]->AsScript(); s && (withBlank || s->GetScriptType() != BLANK)) out.push_back(s);
   }
   return out;
 }
@@ -227,7 +237,7 @@ bool TBlock::BindDrawBlock(TDrawBlock* box) {
 void TBlock::WriteScriptList(TWriteFile& writer, bool blockFile) {
   // Execution order visits nested commands in tree pre-order; the list is flat and the
   // structures are rebuilt from their partners' ids when it is read.
-  for (TScript* s = FirstScript(); s; s = TScript::FromNode(s->GetNextNode())) {
+  for (TScript* s : ScriptsInOrder(true)) {
     const TScriptType type = s->GetScriptType();
     writer.WriteByte(1);
     writer.WriteInt32(type);

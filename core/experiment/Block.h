@@ -68,8 +68,9 @@ public:
   void VerifyAfterRead();
   // Forgets the read ids of the block's commands (every reference to them is bound).
   void ResetReadIds();
-  // The commands of the block in execution order, the blank line left out.
-  std::vector<TScript*> ScriptsInOrder() const;
+  // The commands of the block in execution order (nested commands in tree pre-order), the
+  // blank line left out unless asked for.
+  std::vector<TScript*> ScriptsInOrder(bool withBlank = false) const;
 
   // The command factory over the type codes; BLANK is not made here, an unknown code gives null.
   TScript* CreateScript(int type, TTreeNode* node);

@@ -65,6 +65,34 @@ bool TTreeNode::IsWithin(const TTreeNode* node) const {
   return false;
 }
 
+void TTreeNode::CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(TObject*)) const {
+  // Far enough ahead to cover a memory latency with the work on the nodes in between.
+  constexpr std::size_t kAhead = 16;
+  std::vector<const std::vector<std::unique_ptr<TTreeNode>>*> lists{&FChildren};
+  std::vector<std::size_t> positions{0};
+  while (!lists.empty()) {
+    const auto& list = *lists.back();
+    std::size_t& i = positions.back();
+    if (i == list.size()) {
+      lists.pop_back();
+      positions.pop_back();
+      continue;
+    }
+    if (i + kAhead < list.size()) {
+      const TTreeNode* ahead = list[i + kAhead].get();
+      __builtin_prefetch(&ahead->FChildren);
+      __builtin_prefetch(&ahead->FData);
+    }
+    const TTreeNode* n = list[i++].get();
+    TObject* data = n->FData.get();
+    if (data) out.push_back(data);
+    if (!n->FChildren.empty() && (!descend || (data && descend(data)))) {
+      lists.push_back(&n->FChildren);
+      positions.push_back(0);
+    }
+  }
+}
+
 void TTreeNode::SetText(const std::string& text) {
   if (FText == text) return;
   FText = text;

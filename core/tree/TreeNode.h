@@ -60,6 +60,12 @@ public:
   bool IsLastChild() const { return GetNextSibling() == nullptr; }
   // True when this node is `node` or lies below it.
   bool IsWithin(const TTreeNode* node) const;
+  // Appends the objects of the nodes below this one in pre-order, skipping nodes without one;
+  // the children of a node are visited only if descend (when given) says so for its object.
+  // It reads the nodes' child arrays and fetches nodes ahead instead of stepping from node to
+  // node, so that in a tree larger than the caches many nodes are on their way from memory at
+  // once rather than one after the other.
+  void CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(TObject*) = nullptr) const;
 
   const std::string& Text() const { return FText; }
   void SetText(const std::string& text);

@@ -97,6 +97,12 @@ TEST_F(FlowLoopTest, NestedLoopsAndAnEmptyBody) {
   EXPECT_EQ(innerRepeat->AExpNode->Level(), 2);
   TLabelScript* empty = nullptr;
   Loop(*b, empty, 4, {});
+  // Listing and saving take the commands in tree order, the run steps from one to the next:
+  // the two orders must be the same, through the nesting.
+  std::vector<TScript*> chain;
+  for (TScript* s = b->FirstScript(); s; s = TScript::FromNode(s->GetNextNode())) chain.push_back(s);
+  EXPECT_EQ(chain.size(), 8u); // seven commands and the blank line
+  EXPECT_EQ(b->ScriptsInOrder(true), chain);
   RunToEnd();
   EXPECT_EQ(Run.LastMessage(), "Experiment Complete");
   EXPECT_EQ(body[0]->Executions, 6);

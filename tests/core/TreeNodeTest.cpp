@@ -33,6 +33,35 @@ TEST(TreeNode, NavigationLevelsAndAbsoluteIndex) {
   EXPECT_FALSE(b->IsWithin(a));
 }
 
+TEST(TreeNode, SubtreeObjectsComeInPreOrder) {
+  // Wider than the distance the walk fetches ahead, nested, with a node that has no object.
+  int deaths = 0;
+  TTreeNodes t;
+  TTreeNode* root = t.Add("root");
+  std::vector<TObject*> expected;
+  auto add = [&](TTreeNode* parent) {
+    TTreeNode* n = t.AddChild(parent, "n");
+    n->SetData(std::make_unique<TTracked>(deaths));
+    expected.push_back(n->Data());
+    return n;
+  };
+  std::vector<TObject*> children;
+  for (int i = 0; i < 40; ++i) {
+    TTreeNode* n = add(root);
+    children.push_back(n->Data());
+    if (i % 7 == 0)
+      for (int j = 0; j < 20; ++j) add(j == 3 ? add(n) : n);
+  }
+  t.AddChild(root, "no object");
+  children.push_back(add(root)->Data());
+  std::vector<TObject*> objects;
+  root->CollectSubtreeData(objects);
+  EXPECT_EQ(objects, expected);
+  objects.clear();
+  root->CollectSubtreeData(objects, [](TObject*) { return false; });
+  EXPECT_EQ(objects, children);
+}
+
 TEST(TreeNode, AttachModes) {
   TTreeNodes t;
   TTreeNode* a = t.Add("a");
