@@ -245,6 +245,9 @@ bool MatrixHeadFits(const std::uint8_t* head, std::size_t headSize, std::uint64_
   std::uint32_t type = 0, bytes = 0, flags = 0;
   if (!word(8, type) || !word(12, bytes) || !word(16, flags)) return false;
   if (type != MAT_T_UINT32 || bytes != 8 || end < 24) return false;
+  // matio reads the elements of a function handle as the elements that follow it in the file,
+  // sizing each from whatever it finds there; no data is imported from one anyway.
+  if ((flags & 0xFF) == MAT_C_FUNCTION) return false;
   // A part of `kind`: its tag at `at`; gives its data's place and size and moves past it.
   auto part = [&](std::size_t& at, std::uint32_t kind, std::size_t& data, std::uint32_t& size) {
     std::uint32_t t = 0, n = 0;
@@ -308,7 +311,7 @@ bool ContainedMatricesFit(const std::uint8_t* m, std::size_t size, bool swapped,
     if (at + 8 > end) return false;
     std::uint32_t innerType = 0, innerBytes = 0;
     DecodeTag(m + at, swapped, innerType, innerBytes);
-    if (innerType != MAT_T_MATRIX || at + 8 + std::uint64_t{innerBytes} > end) return false;
+    if (innerType != MAT_T_MATRIX || innerBytes % 8 != 0 || at + 8 + std::uint64_t{innerBytes} > end) return false;
     if (innerBytes != 0 && !ContainedMatricesFit(m + at, static_cast<std::size_t>(end - at), swapped, depth + 1))
       return false;
     at += 8 + ((std::uint64_t{innerBytes} + 7) & ~std::uint64_t{7});
@@ -337,6 +340,10 @@ bool MatrixPartsFit(int fd, std::uint64_t size, bool swapped) {
   while (at + 8 <= size && fileTag(at, type, bytes)) {
     const std::uint64_t end = at + 8 + std::uint64_t{bytes};
     if (type == MAT_T_MATRIX) {
+      // Every writer pads a matrix to whole 8-byte words and counts the padding in its size.
+      // matio steps by the size as given: an odd one would have it find a matrix where this
+      // walk sees none.
+      if (bytes % 8 != 0) return false;
       if (!PartsWithin(at + 8, std::min(end, size), end, fileTag, 3)) return false;
       std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, size - at)));
       const ssize_t got = ::pread(fd, head.data(), head.size(), static_cast<off_t>(at));
@@ -407,13 +414,18 @@ bool PlausibleMatFile(const std::string& fileName) {
         std::uint32_t w[5];
         ok = ::pread(fd, w, sizeof w, static_cast<off_t>(at)) == static_cast<ssize_t>(sizeof w);
         if (!ok) break;
-        // The type word tells the byte order: thousands 0 little-endian, 1 big-endian.
-        if (w[0] > 9999)
-          for (auto& v : w) v = __builtin_bswap32(v);
-        const std::uint32_t type = w[0];
+        // As matio does: a type word beyond 4052 is taken byte-swapped, and then its thousands
+        // digit alone tells the order of the other four words (0 little-endian, 1 big-endian),
+        // whether or not the type word itself was swapped.
+        std::uint32_t type = w[0];
+        if (type > 4052) type = __builtin_bswap32(type);
         const std::uint32_t order = type / 1000, zero = type / 100 % 10, precision = type / 10 % 10, kind = type % 10;
+        ok = type <= 4052 && order <= 1 && zero == 0 && precision <= 5 && kind <= 2;
+        if (!ok) break;
+        if ((order == 1) != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__))
+          for (int i = 1; i < 5; ++i) w[i] = __builtin_bswap32(w[i]);
         static const std::uint64_t widths[] = {8, 4, 4, 2, 2, 1};
-        ok = order <= 4 && zero == 0 && precision <= 5 && kind <= 2 && w[3] <= 1 && w[4] >= 1 && w[4] <= 65536;
+        ok = w[3] <= 1 && w[4] >= 1 && w[4] <= 65536;
         if (!ok) break;
         std::uint64_t values = 0;
         ok = !__builtin_mul_overflow(std::uint64_t{w[1]} * w[2], widths[precision] * (w[3] ? 2 : 1), &values) &&

@@ -558,6 +558,64 @@ TEST_F(MatLabTest, VersionFourAndSevenThreeFilesAreReadToo) {
   }
 }
 
+// The checks made before matio reads a file step through it as matio does (a part they
+// never looked at is what matio would size its allocations from): version 4 files in either
+// byte order still read, and files whose steps matio would take differently are refused. The
+// fuzz seeds hold the files that made matio allocate gigabytes this way.
+TEST_F(MatLabTest, FilesAreCheckedInTheByteOrderAndStepsMatioUses) {
+  // Version 4: the type word's thousands digit gives the order of the other header words,
+  // even where the type word itself had to be swapped.
+  auto v4 = [](bool bigEndian, std::uint32_t type) {
+    std::string b;
+    auto put = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) b += static_cast<char>(bigEndian ? v >> (24 - 8 * i) : v >> (8 * i));
+    };
+    for (std::uint32_t v : {type, 1u, 2u, 0u, 2u}) put(v);
+    b.append("v\0", 2);
+    const double values[2] = {7, 8};
+    for (double d : values) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      for (int i = 0; i < 8; ++i) b += static_cast<char>(bigEndian ? bits >> (56 - 8 * i) : bits >> (8 * i));
+    }
+    return b;
+  };
+  // Version 5: a matrix whose size is not whole 8-byte words, followed by one that the padded
+  // walk would find; matio takes its next tag from the byte right after the odd size.
+  std::string odd;
+  {
+    TMatWriter w(Dir / "two.mat", MAT_FT_MAT5);
+    w.Put<double>("a", MAT_C_DOUBLE, MAT_T_DOUBLE, 1, 1, {1});
+    w.Put<double>("b", MAT_C_DOUBLE, MAT_T_DOUBLE, 1, 1, {2});
+  }
+  odd = ReadAll(Dir / "two.mat");
+  ASSERT_GE(odd.size(), 136u);
+  odd[132] = static_cast<char>(odd[132] - 1);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<double> values; // empty: refused
+  } cases[] = {
+      {"little", v4(false, 0), {7, 8}},
+      {"big", v4(true, 1000), {7, 8}},
+      {"swapped type, little-endian words", v4(true, 10), {}},
+      {"odd matrix size", odd, {}},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = Dir / "case.mat";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    TImportMatLabPresenter p(Ui);
+    Ui.Clear();
+    if (c.values.empty()) {
+      EXPECT_FALSE(p.OpenFile(file.string())) << c.name;
+    } else {
+      ASSERT_TRUE(p.OpenFile(file.string())) << c.name;
+      EXPECT_EQ(p.CurrentArray()->AData, c.values) << c.name;
+    }
+  }
+}
+
 // A compressed matrix is read; one whose stream is damaged (matio would read on past its end
 // and size parts from whatever follows) is refused before matio sees it.
 TEST_F(MatLabTest, CompressedMatricesAreReadAndADamagedOneIsRefused) {
