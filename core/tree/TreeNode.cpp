@@ -65,10 +65,15 @@ bool TTreeNode::IsWithin(const TTreeNode* node) const {
   return false;
 }
 
-void TTreeNode::CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(TObject*)) const {
+// An explicit stack over the child arrays: deep trees must not exhaust the call stack, the
+// walk does not count as GetNext steps, and nodes further along an array are fetched ahead,
+// so that in a tree larger than the caches many of them are on their way from memory at once
+// rather than one after the other.
+template <class Visit>
+void TTreeNode::WalkPreorder(const std::vector<std::unique_ptr<TTreeNode>>& top, Visit&& visit) {
   // Far enough ahead to cover a memory latency with the work on the nodes in between.
   constexpr std::size_t kAhead = 16;
-  std::vector<const std::vector<std::unique_ptr<TTreeNode>>*> lists{&FChildren};
+  std::vector<const std::vector<std::unique_ptr<TTreeNode>>*> lists{&top};
   std::vector<std::size_t> positions{0};
   while (!lists.empty()) {
     const auto& list = *lists.back();
@@ -83,14 +88,20 @@ void TTreeNode::CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(T
       __builtin_prefetch(&ahead->FChildren);
       __builtin_prefetch(&ahead->FData);
     }
-    const TTreeNode* n = list[i++].get();
-    TObject* data = n->FData.get();
-    if (data) out.push_back(data);
-    if (!n->FChildren.empty() && (!descend || (data && descend(data)))) {
+    TTreeNode* n = list[i++].get();
+    if (visit(n) && !n->FChildren.empty()) {
       lists.push_back(&n->FChildren);
       positions.push_back(0);
     }
   }
+}
+
+void TTreeNode::CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(TObject*)) const {
+  WalkPreorder(FChildren, [&](const TTreeNode* n) {
+    TObject* data = n->FData.get();
+    if (data) out.push_back(data);
+    return !descend || (data && descend(data));
+  });
 }
 
 void TTreeNode::SetText(const std::string& text) {
@@ -202,26 +213,11 @@ std::unique_ptr<TTreeNode> TTreeNodes::Take(std::vector<std::unique_ptr<TTreeNod
 void TTreeNodes::Number() const {
   FOrder.clear();
   FOrder.reserve(static_cast<std::size_t>(FCount));
-  // An explicit stack: the walk must not count as GetNext steps, and deep trees must not
-  // exhaust the call stack.
-  std::vector<const std::vector<std::unique_ptr<TTreeNode>>*> lists{&FTop};
-  std::vector<std::size_t> positions{0};
-  while (!lists.empty()) {
-    const auto& list = *lists.back();
-    std::size_t& i = positions.back();
-    if (i == list.size()) {
-      lists.pop_back();
-      positions.pop_back();
-      continue;
-    }
-    TTreeNode* n = list[i++].get();
+  TTreeNode::WalkPreorder(FTop, [&](TTreeNode* n) {
     n->FAbsoluteIndex = static_cast<int>(FOrder.size());
     FOrder.push_back(n);
-    if (!n->FChildren.empty()) {
-      lists.push_back(&n->FChildren);
-      positions.push_back(0);
-    }
-  }
+    return true;
+  });
   VORK_ASSERT(static_cast<int>(FOrder.size()) == FCount);
   FOrderValid = true;
 }

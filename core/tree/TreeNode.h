@@ -91,6 +91,10 @@ private:
   friend class TTreeNodes;
   TTreeNode(TTreeNodes& owner, std::string text);
   std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
+  // Visits the nodes of `top` and everything below them in pre-order; visit(node) returns
+  // whether to go on into the node's children.
+  template <class Visit>
+  static void WalkPreorder(const std::vector<std::unique_ptr<TTreeNode>>& top, Visit&& visit);
 
   // Declared right after Expanded, so that the two flags share one word: every command of an
   // experiment has a node, and large experiments are held in memory whole.
