@@ -104,6 +104,16 @@ struct TVarFree {
 };
 using TVarPtr = std::unique_ptr<matvar_t, TVarFree>;
 
+// Reads an element tag (type, byte count) in the file's byte order.
+void DecodeTag(const std::uint8_t* tag, bool swapped, std::uint32_t& type, std::uint32_t& bytes) {
+  std::memcpy(&type, tag, 4);
+  std::memcpy(&bytes, tag + 4, 4);
+  if (swapped) {
+    type = __builtin_bswap32(type);
+    bytes = __builtin_bswap32(bytes);
+  }
+}
+
 // Walks the top-level elements of a version 5 file (a 128-byte header, then elements of an
 // 8-byte tag and their bytes) and tells whether the last one ends beyond the file.
 bool LastElementCut(const std::string& fileName) {
@@ -119,15 +129,9 @@ bool LastElementCut(const std::string& fileName) {
     std::uint8_t tag[8];
     while (at + 8 <= size && ::pread(fd, tag, 8, static_cast<off_t>(at)) == 8) {
       std::uint32_t type, bytes;
-      std::memcpy(&type, tag, 4);
-      std::memcpy(&bytes, tag + 4, 4);
-      if (swapped) {
-        type = __builtin_bswap32(type);
-        bytes = __builtin_bswap32(bytes);
-      }
-      std::uint64_t end = at + 8 + bytes;
-      if (type == MAT_T_MATRIX) end = (end + 7) & ~std::uint64_t{7}; // matrices are padded to 8 bytes
-      if (at + 8 + bytes > size) {
+      DecodeTag(tag, swapped, type, bytes);
+      const std::uint64_t end = at + 8 + std::uint64_t{bytes};
+      if (end > size) {
         cut = true;
         break;
       }
@@ -136,16 +140,6 @@ bool LastElementCut(const std::string& fileName) {
   }
   ::close(fd);
   return cut;
-}
-
-// Reads an element tag (type, byte count) in the file's byte order.
-void DecodeTag(const std::uint8_t* tag, bool swapped, std::uint32_t& type, std::uint32_t& bytes) {
-  std::memcpy(&type, tag, 4);
-  std::memcpy(&bytes, tag + 4, 4);
-  if (swapped) {
-    type = __builtin_bswap32(type);
-    bytes = __builtin_bswap32(bytes);
-  }
 }
 
 // Whether each part of a matrix (flags, dimensions, name, values), read by `tagAt`, fits
@@ -314,7 +308,7 @@ bool ContainedMatricesFit(const std::uint8_t* m, std::size_t size, bool swapped,
     if (innerType != MAT_T_MATRIX || innerBytes % 8 != 0 || at + 8 + std::uint64_t{innerBytes} > end) return false;
     if (innerBytes != 0 && !ContainedMatricesFit(m + at, static_cast<std::size_t>(end - at), swapped, depth + 1))
       return false;
-    at += 8 + ((std::uint64_t{innerBytes} + 7) & ~std::uint64_t{7});
+    at += 8 + std::uint64_t{innerBytes};
   }
   return true;
 }
@@ -385,7 +379,7 @@ bool MatrixPartsFit(int fd, std::uint64_t size, bool swapped) {
         }
       }
     }
-    at = type == MAT_T_MATRIX ? ((end + 7) & ~std::uint64_t{7}) : end;
+    at = end;
   }
   return true;
 }
