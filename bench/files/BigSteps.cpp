@@ -4,10 +4,9 @@
 // the file benchmark vary with the machine's load and caches; counts of instructions and of
 // simulated cache misses do not.
 
-#include "base/TaskQueue.h"
-#include "base/UserInterface.h"
+#include "PrintHost.h"
+
 #include "experiment/Experiment.h"
-#include "experiment/ExperimentHost.h"
 #include "experiment/Listing.h"
 #include "files/ExperimentFiles.h"
 #include "run/RunController.h"
@@ -22,21 +21,6 @@ namespace {
 
 using namespace vork;
 
-class TPrintUI : public TUserInterface {
-public:
-  void Message(const std::string&) override {}
-  void Warning(const std::string&, const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  bool YesNo(const std::string&, const std::string&) override { return false; }
-  TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Cancel; }
-};
-
-class THost : public TExperimentHost {
-public:
-  THost() : TExperimentHost(User, Queue) {}
-  TPrintUI User;
-  TTaskQueue Queue;
-};
-
 // The steps, named for the counting script. The run's own work is done by the worker thread
 // (TExperimentThread::Execute); StepRun only starts it and waits.
 __attribute__((noinline)) bool StepRead(TExperimentFiles& files, const char* path) {
@@ -50,7 +34,7 @@ __attribute__((noinline)) std::size_t StepList(TExperimentFiles& files) {
 __attribute__((noinline)) bool StepWrite(TExperimentFiles& files, const std::string& path) {
   return files.SaveExperimentFile(path);
 }
-__attribute__((noinline)) bool StepRun(THost& host, TExperimentFiles& files, std::string& message) {
+__attribute__((noinline)) bool StepRun(TPrintHost& host, TExperimentFiles& files, std::string& message) {
   TRunController run(host);
   run.SetExperiment(&files.Experiment());
   run.StartButtonClick();
@@ -67,7 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vork-big-steps FILE.vke\n");
     return 2;
   }
-  THost host;
+  TPrintHost host;
   TExperimentFiles files(host);
   if (!StepRead(files, argv[1])) {
     std::fprintf(stderr, "vork-big-steps: cannot read %s\n", argv[1]);

@@ -3,35 +3,15 @@
 
 #include "BigExperiment.h"
 
-#include "base/TaskQueue.h"
-#include "base/UserInterface.h"
-#include "experiment/ExperimentHost.h"
+#include "PrintHost.h"
+
 #include "files/ExperimentFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace {
-
 using namespace vork;
-
-class TPrintUI : public TUserInterface {
-public:
-  void Message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void Warning(const std::string&, const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  bool YesNo(const std::string&, const std::string&) override { return false; }
-  TAnswer YesNoCancel(const std::string&, const std::string&) override { return TAnswer::Cancel; }
-};
-
-class THost : public TExperimentHost {
-public:
-  THost() : TExperimentHost(User, Queue) {}
-  TPrintUI User;
-  TTaskQueue Queue;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -44,7 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vork-make-big: BLOCKS and GROUPS must be positive\n");
     return 2;
   }
-  THost host;
+  TPrintHost host;
   TExperimentFiles files(host);
   BuildBigExperiment(files.Experiment(), blocks, groups);
   if (!files.SaveExperimentFile(argv[3])) return 1;
