@@ -28,10 +28,12 @@ trap 'rm -rf "$work"' EXIT
 steps=("read:*StepRead(*" "list:*StepList(*" "write:*StepWrite(*" "run:*TExperimentThread::Execute(*"
        "destroy:*StepDestroy(*")
 
-count() { # size step function
+count() { # size step function; leaves the exit status beside the counts
+  local rc=0
   valgrind --tool=callgrind --cache-sim=yes --I1=32768,8,64 --D1=32768,8,64 --LL=16777216,16,64 \
     --toggle-collect="$3" --callgrind-out-file="$work/$2.$1.out" "$steps_bin" "$work/$1.vke" \
-    >/dev/null 2>"$work/$2.$1.log" || { cat "$work/$2.$1.log" >&2; exit 1; }
+    >/dev/null 2>"$work/$2.$1.log" || rc=$?
+  echo "$rc" >"$work/$2.$1.rc"
 }
 
 for size in 10000 100000; do
@@ -42,6 +44,16 @@ for size in 10000 100000; do
   done
 done
 wait
+for size in 10000 100000; do
+  for entry in "${steps[@]}"; do
+    step=${entry%%:*}
+    if [ "$(cat "$work/$step.$size.rc" 2>/dev/null)" != 0 ]; then
+      echo "count-big-steps: the $step step of the $size-command experiment failed:" >&2
+      cat "$work/$step.$size.log" >&2
+      exit 1
+    fi
+  done
+done
 
 # callgrind_annotate's totals: Ir Dr Dw I1mr D1mr D1mw ILmr DLmr DLmw.
 totals() { callgrind_annotate "$work/$1.$2.out" | awk '/PROGRAM TOTALS/ { gsub(",", ""); print $1, $15 + $17 }'; }
