@@ -100,7 +100,9 @@ void TTreeNode::CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(T
   WalkPreorder(FChildren, [&](const TTreeNode* n) {
     TObject* data = n->FData.get();
     if (data) out.push_back(data);
-    return !descend || (data && descend(data));
+    // Asked only where there is somewhere to descend to: most nodes are leaves, and their data
+    // need not be fetched from memory during the walk.
+    return !descend || n->FChildren.empty() || (data && descend(data));
   });
 }
 
