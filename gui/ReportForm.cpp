@@ -93,7 +93,7 @@ void TReportForm::Rebuild() {
     format.setFontUnderline(line.Underline);
     if (!first) cursor.insertBlock();
     first = false;
-    cursor.insertText(ToQ(line.Text), format);
+    cursor.insertText(ToQ(std::string(line.Text)), format);
   }
   FPreview->moveCursor(QTextCursor::Start);
 }

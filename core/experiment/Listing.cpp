@@ -1,6 +1,25 @@
 #include "experiment/Listing.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vork {
+
+std::string_view TListing::Store(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > FLeft) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::size_t size = std::max(kBlock, text.size());
+    FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+    FFree = FBlocks.back().get();
+    FLeft = size;
+  }
+  std::memcpy(FFree, text.data(), text.size());
+  const std::string_view stored(FFree, text.size());
+  FFree += text.size();
+  FLeft -= text.size();
+  return stored;
+}
 
 std::string TListing::PlainText() const {
   std::string out;

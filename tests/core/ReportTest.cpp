@@ -74,6 +74,28 @@ TEST(ListingRtf, HeadingsAreGroupedAndTheDocumentIsBalanced) {
   EXPECT_EQ(depth, 0);
 }
 
+// The lines' text is kept in a few shared blocks: lines that fill a block, one larger than a
+// block, empty ones and NUL bytes keep their text, and so does a listing moved elsewhere,
+// while the one it was moved from takes new lines into storage of its own.
+TEST(Listing, LinesKeepTheirTextAcrossBlocksAndMoves) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 40), 'a' + i % 26) + std::to_string(i));
+  texts.push_back(std::string(200000, 'x'));
+  texts.push_back("");
+  texts.push_back(std::string("nul\0inside", 10));
+  TListing listing;
+  for (const std::string& t : texts) listing.AddLine(t);
+  TListing moved = std::move(listing);
+  listing.AddHeading("after the move");
+  moved.AddLine("last");
+  ASSERT_EQ(moved.Lines().size(), texts.size() + 1);
+  for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(moved.Lines()[i].Text, texts[i]) << i;
+  EXPECT_EQ(moved.Lines().back().Text, "last");
+  ASSERT_EQ(listing.Lines().size(), 1u);
+  EXPECT_EQ(listing.Lines()[0].Text, "after the move");
+  EXPECT_TRUE(listing.Lines()[0].Bold);
+}
+
 class ReportTest : public ::testing::Test {
 protected:
   void SetUp() override {
