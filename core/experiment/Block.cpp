@@ -207,7 +207,20 @@ std::vector<TScript*> TBlock::ScriptsInOrder(bool withBlank) const {
 
 void TBlock::ListBlock(TListing& listing) {
   listing.AddLine(BlockName);
-  for (TScript* s : ScriptsInOrder()) s->AddListing(listing);
+  // A command's text is put together from several objects (the command, its expressions,
+  // their pieces), each a step from the last. A read makes them one after another in the
+  // pool, so fetching the memory after a command a few commands ahead brings most of them
+  // in while the commands before it are listed; in an experiment larger than the caches each
+  // of those steps would otherwise wait for memory in turn.
+  const std::vector<TScript*> scripts = ScriptsInOrder();
+  constexpr std::size_t kAhead = 4, kLines = 8;
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    if (i + kAhead < scripts.size()) {
+      const char* p = reinterpret_cast<const char*>(scripts[i + kAhead]);
+      for (std::size_t l = 0; l < kLines; ++l) __builtin_prefetch(p + 64 * l);
+    }
+    scripts[i]->AddListing(listing);
+  }
 }
 
 void TBlock::RefreshTexts(bool decisionOnly) {
