@@ -158,7 +158,18 @@ void TTreeNode::MoveTo(TTreeNode* target, TNodeAttachMode mode) {
 void TTreeNode::Delete() {
   if (FDeleting) return;
   FDeleting = true;
-  while (!FChildren.empty()) FChildren.back()->Delete();
+  // Last child first. A node's memory is fetched well ahead and its object's a little less far
+  // ahead, once the node that points to it has arrived.
+  constexpr std::size_t kNodeAhead = 8, kDataAhead = 4, kDataLines = 8;
+  while (const std::size_t count = FChildren.size()) {
+    if (count > kNodeAhead) __builtin_prefetch(FChildren[count - 1 - kNodeAhead].get());
+    if (count > kDataAhead) {
+      const char* data = reinterpret_cast<const char*>(FChildren[count - 1 - kDataAhead]->FData.get());
+      if (data)
+        for (std::size_t l = 0; l < kDataLines; ++l) __builtin_prefetch(data + 64 * l);
+    }
+    FChildren.back()->Delete();
+  }
   // The object dies while its node is still in place, so its destructor can still find its
   // block and its neighbours; during that time Data() is already null.
   FData.reset();
