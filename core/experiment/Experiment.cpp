@@ -93,8 +93,11 @@ void TExperiment::RemoveBlank() {
 }
 
 bool TExperiment::PrepareBlockForRun(TBlock& block) {
-  for (TTreeNode* n = block.AExpNode->GetFirstChild(); n; n = n->GetNextSibling())
-    if (TScript* s = TScript::FromNode(n); s && !s->SetUpForRun()) return false;
+  const bool linked = block.AExpNode->EachChild([](TTreeNode* n) {
+    TScript* s = TScript::FromNode(n);
+    return !s || s->SetUpForRun();
+  });
+  if (!linked) return false;
   if (!block.IsStartBlock && !(block.Pdrawblock && block.Pdrawblock->HasPathsTo())) {
     Powner->UI().Message("Error: Block " + block.BlockName + " has no paths to it.");
     return false;

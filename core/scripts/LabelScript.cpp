@@ -55,9 +55,10 @@ TColor NestColorAt(int level) { return level % 2 == 1 ? clBlue : clRed; }
 bool SetUpChildren(TScript& container) {
   TTreeNode* first = container.AExpNode->GetFirstChild();
   container.Pnextscript = TScript::FromNode(first);
-  for (TTreeNode* n = first; n; n = n->GetNextSibling())
-    if (TScript* s = TScript::FromNode(n); s && !s->SetUpForRun()) return false;
-  return true;
+  return container.AExpNode->EachChild([](TTreeNode* n) {
+    TScript* s = TScript::FromNode(n);
+    return !s || s->SetUpForRun();
+  });
 }
 
 void VerifyChildren(TScript& container) {

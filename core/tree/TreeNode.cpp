@@ -158,16 +158,10 @@ void TTreeNode::MoveTo(TTreeNode* target, TNodeAttachMode mode) {
 void TTreeNode::Delete() {
   if (FDeleting) return;
   FDeleting = true;
-  // Last child first. A node's memory is fetched well ahead and its object's a little less far
-  // ahead, once the node that points to it has arrived.
-  constexpr std::size_t kNodeAhead = 8, kDataAhead = 4, kDataLines = 8;
+  // Last child first, fetching ahead as a walk does.
   while (const std::size_t count = FChildren.size()) {
-    if (count > kNodeAhead) __builtin_prefetch(FChildren[count - 1 - kNodeAhead].get());
-    if (count > kDataAhead) {
-      const char* data = reinterpret_cast<const char*>(FChildren[count - 1 - kDataAhead]->FData.get());
-      if (data)
-        for (std::size_t l = 0; l < kDataLines; ++l) __builtin_prefetch(data + 64 * l);
-    }
+    FetchAhead(count > kNodeAhead ? FChildren[count - 1 - kNodeAhead].get() : nullptr,
+               count > kDataAhead ? FChildren[count - 1 - kDataAhead].get() : nullptr);
     FChildren.back()->Delete();
   }
   // The object dies while its node is still in place, so its destructor can still find its

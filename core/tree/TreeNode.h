@@ -66,6 +66,19 @@ public:
   // node, so that in a tree larger than the caches many nodes are on their way from memory at
   // once rather than one after the other.
   void CollectSubtreeData(std::vector<TObject*>& out, bool (*descend)(TObject*) = nullptr) const;
+  // Calls visit(child) for the children in order while it returns true, and says whether it
+  // went through all of them. The memory of the children a few ahead, and of their objects, is
+  // fetched while the ones before are visited. visit must not add or remove children.
+  template <class Visit>
+  bool EachChild(Visit&& visit) const {
+    const std::size_t count = FChildren.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      FetchAhead(i + kNodeAhead < count ? FChildren[i + kNodeAhead].get() : nullptr,
+                 i + kDataAhead < count ? FChildren[i + kDataAhead].get() : nullptr);
+      if (!visit(FChildren[i].get())) return false;
+    }
+    return true;
+  }
 
   const std::string& Text() const { return FText; }
   void SetText(const std::string& text);
@@ -91,6 +104,19 @@ private:
   friend class TTreeNodes;
   TTreeNode(TTreeNodes& owner, std::string text);
   std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
+  // How far ahead walks along a child array fetch a node, and the object it carries (of a node
+  // fetched earlier, so that its pointer to the object is at hand), and how much of the
+  // object: a read makes a command's objects one after another, so the lines that follow it
+  // mostly hold its expressions and values.
+  static constexpr std::size_t kNodeAhead = 8, kDataAhead = 4, kDataLines = 8;
+  // Always inlined: GCC takes a function that only prefetches for one without effect, and
+  // drops the calls.
+  [[gnu::always_inline]] static void FetchAhead(const TTreeNode* node, const TTreeNode* dataOf) {
+    if (node) __builtin_prefetch(node);
+    if (dataOf)
+      if (const char* object = reinterpret_cast<const char*>(dataOf->FData.get()))
+        for (std::size_t line = 0; line < kDataLines; ++line) __builtin_prefetch(object + 64 * line);
+  }
   // Visits the nodes of `top` and everything below them in pre-order; visit(node) returns
   // whether to go on into the node's children.
   template <class Visit>
