@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/Errors.h"
+#include "base/Prefetch.h"
 #include "diagram/DrawParts.h"
 #include "experiment/Experiment.h"
 #include "experiment/Listing.h"
@@ -215,10 +216,7 @@ void TBlock::ListBlock(TListing& listing) {
   const std::vector<TScript*> scripts = ScriptsInOrder();
   constexpr std::size_t kAhead = 4, kLines = 8;
   for (std::size_t i = 0; i < scripts.size(); ++i) {
-    if (i + kAhead < scripts.size()) {
-      const char* p = reinterpret_cast<const char*>(scripts[i + kAhead]);
-      for (std::size_t l = 0; l < kLines; ++l) __builtin_prefetch(p + 64 * l);
-    }
+    if (i + kAhead < scripts.size()) FetchLines(scripts[i + kAhead], kLines);
     scripts[i]->AddListing(listing);
   }
 }

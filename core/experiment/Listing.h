@@ -22,6 +22,7 @@ public:
   // Moving keeps the lines' text where it is; a copy would have to re-point every line.
   TListing(TListing&& other) noexcept { *this = std::move(other); }
   TListing& operator=(TListing&& other) noexcept {
+    if (this == &other) return *this;
     FBlocks = std::move(other.FBlocks);
     FFree = std::exchange(other.FFree, nullptr);
     FLeft = std::exchange(other.FLeft, 0);

@@ -1,6 +1,7 @@
 #include "run/ExperimentThread.h"
 
 #include "base/Errors.h"
+#include "base/Prefetch.h"
 #include "communication/RunHooks.h"
 #include "communication/StopSignal.h"
 #include "experiment/Block.h"
@@ -47,18 +48,6 @@ void TExperimentThread::WaitFor() {
   if (FThread.joinable()) FThread.join();
 }
 
-namespace {
-
-// The command that usually runs next is fetched from memory while this one runs: its objects
-// (expressions, values) lie in the lines after it, where a read made them.
-[[gnu::always_inline]] inline void FetchAhead(const TScript* next) {
-  if (!next) return;
-  const char* object = reinterpret_cast<const char*>(next);
-  for (int line = 0; line < 8; ++line) __builtin_prefetch(object + 64 * line);
-}
-
-} // namespace
-
 void TExperimentThread::RunCommands() {
   TMainThread& main = FController->Host().MainThread();
   TBlock* block = Pstartblock;
@@ -85,7 +74,9 @@ void TExperimentThread::RunCommands() {
       script = Psyncscript;
       Psyncscript = nullptr;
     } else {
-      FetchAhead(script->Pnextscript);
+      // The command that usually runs next is fetched from memory while this one runs: its
+      // objects (expressions, values) lie in the lines after it, where a read made them.
+      FetchLines(script->Pnextscript, 8);
       script = RunOne(script);
     }
     // The next block is taken only after the last command of a block has run, so that a

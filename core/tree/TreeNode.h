@@ -10,6 +10,7 @@
 
 #include "base/ObjectPool.h"
 #include "base/Object.h"
+#include "base/Prefetch.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,13 +110,9 @@ private:
   // object: a read makes a command's objects one after another, so the lines that follow it
   // mostly hold its expressions and values.
   static constexpr std::size_t kNodeAhead = 8, kDataAhead = 4, kDataLines = 8;
-  // Always inlined: GCC takes a function that only prefetches for one without effect, and
-  // drops the calls.
   [[gnu::always_inline]] static void FetchAhead(const TTreeNode* node, const TTreeNode* dataOf) {
-    if (node) __builtin_prefetch(node);
-    if (dataOf)
-      if (const char* object = reinterpret_cast<const char*>(dataOf->FData.get()))
-        for (std::size_t line = 0; line < kDataLines; ++line) __builtin_prefetch(object + 64 * line);
+    FetchLines(node, 1);
+    if (dataOf) FetchLines(dataOf->FData.get(), kDataLines);
   }
   // Visits the nodes of `top` and everything below them in pre-order; visit(node) returns
   // whether to go on into the node's children.
